@@ -1,0 +1,3 @@
+#include "DevicePath.h"
+
+std::string resolveDevicePath(const char* handheldPath) { return handheldPath; }

@@ -1,0 +1,21 @@
+// What the test harness tells a Windows test about its surroundings.
+#pragma once
+
+#include <string>
+
+// The value of an environment variable, empty when unset.
+std::string environmentValue(const char* name);
+
+// A Unix path as this Wine process sees it (Z: maps the Unix root).
+std::string windowsPathOf(const std::string& unixPath);
+
+// The simulated handheld's device root, as a Windows path without trailing backslash.
+std::string simDeviceRoot();
+
+// A fresh, empty folder for this test's files (under the build's temporary folder),
+// as a Windows path without trailing backslash.
+std::string makeScratchFolder(const std::string& name);
+
+// Whole-file helpers for fixtures.
+void writeWholeFile(const std::string& path, const std::string& bytes);
+bool readWholeFile(const std::string& path, std::string& bytes);

@@ -1,0 +1,57 @@
+"""The simulator's control port: one request line, one reply.
+
+Requests:  ping | reset | keys | set KEY VALUE | get KEY
+Replies:   "OK <length>\\n" followed by exactly <length> bytes, or "ERR <text>\\n".
+Only tests and the demo use it; the handheld itself has no such port.
+"""
+
+import socketserver
+import threading
+
+
+def handle_request(board, line):
+    """Returns the reply bytes for one request line (without its line feed)."""
+    verb, _, rest = line.partition(" ")
+    try:
+        if verb == "ping":
+            payload = b"pong"
+        elif verb == "reset":
+            board.reset()
+            payload = b""
+        elif verb == "keys":
+            payload = "\n".join(board.keys()).encode()
+        elif verb == "set":
+            key, _, value = rest.partition(" ")
+            board.set(key, value)
+            payload = b""
+        elif verb == "get":
+            payload = board.get(rest)
+        else:
+            return b"ERR unknown request\n"
+    except KeyError as e:
+        return f"ERR unknown key {e.args[0]}\n".encode()
+    return b"OK %d\n" % len(payload) + payload
+
+
+class ControlServer:
+    def __init__(self, board, host, port):
+        outer_board = board
+
+        class Handler(socketserver.StreamRequestHandler):
+            def handle(self):
+                line = self.rfile.readline().decode("utf-8", "replace").rstrip("\r\n")
+                self.wfile.write(handle_request(outer_board, line))
+
+        class Server(socketserver.ThreadingTCPServer):
+            allow_reuse_address = True
+            daemon_threads = True
+
+        self._server = Server((host, port), Handler)
+        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
+
+    def start(self):
+        self._thread.start()
+
+    def stop(self):
+        self._server.shutdown()
+        self._server.server_close()
