@@ -2,6 +2,8 @@
 // process-wide: the updater loads one image per run.
 #pragma once
 
+#include "ImageRules.h"
+
 // Statically allocated and zero-filled: whatever a short read leaves
 // untouched reads as zero.
 extern unsigned char imageBuffer[0x1000000];
@@ -18,16 +20,19 @@ unsigned short imageModelCode();
 unsigned short imageStoredChecksum();
 unsigned short imageChecksum();
 
-enum class ImageCheck { Accepted, NotFound, BadSize, WrongModel, BadChecksum };
-
 struct ImageLoadResult {
     ImageCheck check;
-    int byteCount; // what the one read() returned; -1 on a read error
+    int byteCount; // what the one read() returned; -1 on a read error, 0 when not found
 };
 
-// Finds the image at its two places, reads it once into imageBuffer and runs
-// the size, model and checksum rules in that order; the first failure ends it.
+// Opens the image at its first place, or else its second, reads it once into
+// imageBuffer, closes it and applies the size, model and checksum rules; the
+// first failure ends it.
 ImageLoadResult loadUpdateImage();
 
-// The message the device shows for a failed check; empty for Accepted.
-const char* imageCheckMessage(ImageCheck check);
+// The same for an image at a path of this machine (the image tool).
+ImageLoadResult loadImageFile(const char* path);
+
+// Zero-fills imageBuffer again, as at start-up, for a process that loads more
+// than one image (the tests); the updater itself loads only once.
+void clearImageBuffer();

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ImageChecksum.h"
+#include "UpdateImage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const primaryPath = "home/root/Documents/application/octet-stream/ospack.vrom";
+const char* const secondaryPath = "home/root/Documents/ospack.vrom";
+
+// A 16 MiB image of varied content with the given model and a checksum field
+// checksumError away from the true sum.
+std::vector<unsigned char> makeImage(unsigned short model, int checksumError = 0) {
+    std::vector<unsigned char> image(fullImageSize);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<unsigned char>(i * 31 + (i >> 9));
+    unsigned char* record = &image[versionRecordOffset];
+    storeLittleEndianWord(record + recordModelCodeField, model);
+    storeLittleEndianWord(record + recordChecksumField,
+                          static_cast<unsigned short>(checksumOfImage(image.data()) + checksumError));
+    return image;
+}
+
+// A device root of its own for each test, named to the device code through
+// the environment as the simulator names it.
+class UpdateImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "romwright-image-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        setenv("ROMWRIGHT_DEVICE_ROOT", root.c_str(), 1);
+        clearImageBuffer();
+    }
+    void TearDown() override {
+        closeImageFile();
+        unsetenv("ROMWRIGHT_DEVICE_ROOT");
+        fs::remove_all(root);
+    }
+
+    void place(const char* where, const std::vector<unsigned char>& bytes, std::size_t length) {
+        fs::path path = root / where;
+        fs::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(length));
+    }
+    void place(const char* where, const std::vector<unsigned char>& bytes) { place(where, bytes, bytes.size()); }
+
+    fs::path root;
+};
+
+} // namespace
+
+TEST_F(UpdateImageTest, ChecksRunInOrderAndTheFirstFailureDecides) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        std::size_t length;
+        ImageCheck expected;
+        int byteCount;
+    };
+    auto longer = makeImage(2);
+    longer.resize(fullImageSize + 4096, 0xA5);
+    const Case cases[] = {
+        {"valid 16 MiB", makeImage(2), fullImageSize, ImageCheck::Accepted, 0x1000000},
+        // Ends before the record, so the zero-filled buffer gives model 0.
+        {"0xF40000 bytes", makeImage(2), shortImageSize, ImageCheck::WrongModel, 0xF40000},
+        {"one byte short", makeImage(2), fullImageSize - 1, ImageCheck::BadSize, 0xFFFFFF},
+        {"empty", makeImage(2), 0, ImageCheck::BadSize, 0},
+        {"longer than 16 MiB", longer, longer.size(), ImageCheck::Accepted, 0x1000000},
+        {"checksum one off", makeImage(2, 1), fullImageSize, ImageCheck::BadChecksum, 0x1000000},
+        {"model 3 and checksum off", makeImage(3, 1), fullImageSize, ImageCheck::WrongModel, 0x1000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearImageBuffer();
+        place(secondaryPath, c.bytes, c.length);
+        ImageLoadResult result = loadUpdateImage();
+        EXPECT_EQ(result.check, c.expected);
+        EXPECT_EQ(result.byteCount, c.byteCount);
+        EXPECT_EQ(imageFileDescriptor, -1);
+    }
+}
+
+TEST_F(UpdateImageTest, FieldsAreReadFromTheBuffer) {
+    auto image = makeImage(2, 5);
+    place(primaryPath, image);
+    loadUpdateImage();
+    EXPECT_EQ(imageModelCode(), 2);
+    EXPECT_EQ(imageStoredChecksum(), static_cast<unsigned short>(imageChecksum() + 5));
+    EXPECT_EQ(imageChecksum(), checksumOfImage(image.data()));
+}
+
+TEST_F(UpdateImageTest, NoFileAtEitherPlaceIsNotFound) {
+    ImageLoadResult result = loadUpdateImage();
+    EXPECT_EQ(result.check, ImageCheck::NotFound);
+    EXPECT_STREQ(imageCheckMessage(result.check), "Image file is not Found.");
+}
+
+TEST_F(UpdateImageTest, FirstPlaceWinsWhenBothHoldAFile) {
+    place(primaryPath, makeImage(3));
+    place(secondaryPath, makeImage(2));
+    EXPECT_EQ(loadUpdateImage().check, ImageCheck::WrongModel);
+
+    fs::remove(root / primaryPath);
+    clearImageBuffer();
+    EXPECT_EQ(loadUpdateImage().check, ImageCheck::Accepted);
+}
+
+// A directory opens read-only but cannot be read: the count is -1.
+TEST_F(UpdateImageTest, ReadErrorFailsTheSizeRule) {
+    fs::create_directories(root / primaryPath);
+    place(secondaryPath, makeImage(2));
+    ImageLoadResult result = loadUpdateImage();
+    EXPECT_EQ(result.check, ImageCheck::BadSize);
+    EXPECT_EQ(result.byteCount, -1);
+    EXPECT_EQ(imageFileDescriptor, -1);
+}
+
+TEST_F(UpdateImageTest, OpeningAgainClosesTheImageOpenBefore) {
+    place(secondaryPath, makeImage(2));
+    std::string path = (root / secondaryPath).string();
+    int first = openImageFile(path.c_str());
+    ASSERT_GE(first, 0);
+    int second = openImageFile(path.c_str());
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(second, first) << "the first descriptor was freed, so open reuses it";
+    EXPECT_EQ(openImageFile((root / "missing").c_str()), -1);
+    EXPECT_EQ(imageFileDescriptor, -1);
+}
+
+TEST(ImageCheckMessage, DamagedCoversSizeAndChecksum) {
+    EXPECT_STREQ(imageCheckMessage(ImageCheck::BadSize), "Image file for updating are \ndamaged.");
+    EXPECT_STREQ(imageCheckMessage(ImageCheck::BadChecksum), "Image file for updating are \ndamaged.");
+    EXPECT_STREQ(imageCheckMessage(ImageCheck::WrongModel), "Image file for updating are \nnot for QV-7300.");
+}
