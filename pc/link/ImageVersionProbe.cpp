@@ -1,0 +1,61 @@
+#include "ImageVersionProbe.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <new>
+
+#include "DeviceLink.h"
+#include "VersionRecord.h"
+
+// The size as the directory entry reports it; the open handle is not asked.
+static bool directorySizeOf(const std::string& path, DWORD& size) {
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(path.c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(find);
+    size = entry.nFileSizeLow;
+    return true;
+}
+
+int readImageVersionFile(const std::string& path, unsigned short* pVersion) {
+    *pVersion = 0;
+
+    // Others may read the image meanwhile; a writer keeps us out.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 1;
+
+    DWORD size = 0;
+    if (!directorySizeOf(path, size)) {
+        CloseHandle(file);
+        return 1;
+    }
+
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size]);
+    if (!buffer) {
+        CloseHandle(file);
+        return 1;
+    }
+
+    DWORD got = 0;
+    BOOL read = ReadFile(file, buffer.get(), size, &got, nullptr);
+    CloseHandle(file);
+    if (!read || got != size)
+        return 1;
+
+    unsigned char record[versionRecordSize];
+    if (!findVersionRecord(buffer.get(), size, record))
+        return 1;
+    *pVersion = recordVersion(record);
+    return 0;
+}
+
+int CDeviceLink::ReadImageVersion(unsigned short* pVersion) {
+    return readImageVersionFile(m_path.GetProgramDir() + "\\ospack.vrom", pVersion);
+}
+
+BOOL CDeviceLink::FindVersionRecord(const unsigned char* pData, unsigned long nLength, unsigned char* pRecord) {
+    return findVersionRecord(pData, nLength, pRecord) ? TRUE : FALSE;
+}

@@ -1,0 +1,8 @@
+// Reading the version that an update image file carries.
+#pragma once
+
+#include <string>
+
+// The version of the image at path: 0 with *pVersion set, or 1 with *pVersion 0
+// when the file cannot be opened, sized or read whole, or holds no record.
+int readImageVersionFile(const std::string& path, unsigned short* pVersion);

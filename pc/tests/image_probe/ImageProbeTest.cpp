@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "ImageVersionProbe.h"
+#include "TestEnvironment.h"
+#include "VersionRecord.h"
+
+namespace {
+
+// An image file's bytes with a record at offset carrying version.
+void putRecord(std::string& bytes, unsigned long offset, unsigned short version,
+               const char* tag = versionRecordTag) {
+    std::memcpy(&bytes[offset], tag, versionRecordTagSize);
+    bytes[offset + recordVersionField] = static_cast<char>(version & 0xFF);
+    bytes[offset + recordVersionField + 1] = static_cast<char>(version >> 8);
+}
+
+class ImageProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = makeScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        path = folder + "\\ospack.vrom";
+    }
+
+    int probe(unsigned short& version) {
+        version = 0xBEEF;
+        return readImageVersionFile(path, &version);
+    }
+
+    std::string folder;
+    std::string path;
+};
+
+} // namespace
+
+TEST_F(ImageProbeTest, RecordAtFirstPlaceWinsOverSecond) {
+    std::string image(fullImageSize, '\0');
+    putRecord(image, versionRecordOffset, 0x0130);
+    putRecord(image, fallbackRecordOffset, 0x0105);
+    writeWholeFile(path, image);
+    unsigned short version;
+    EXPECT_EQ(probe(version), 0);
+    EXPECT_EQ(version, 0x0130);
+}
+
+// Which place yields a version, by file length and what lies at each place.
+TEST_F(ImageProbeTest, SecondPlaceWhenTheFirstYieldsNoRecord) {
+    struct Case {
+        const char* name;
+        unsigned long length;
+        const char* firstTag;
+        bool secondRecord;
+        int expected;
+        unsigned short version;
+    };
+    const Case cases[] = {
+        {"first tag differs", fullImageSize, "VELTA QV-series_", true, 0, 0x0105},
+        {"first tag in other case", fullImageSize, "VELTA qv-series ", false, 1, 0},
+        {"0xFF4000 + 16 bytes", versionRecordOffset + 16, versionRecordTag, true, 0, 0x0105},
+        {"first record cut off", versionRecordOffset + 23, versionRecordTag, true, 0, 0x0105},
+        {"first record cut off, no second", versionRecordOffset + 23, versionRecordTag, false, 1, 0},
+        {"0xF40000 bytes", shortImageSize, versionRecordTag, true, 1, 0},
+        {"second record cut off", fallbackRecordOffset + 20, versionRecordTag, true, 1, 0},
+        {"empty", 0, versionRecordTag, true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string image(fullImageSize, '\0');
+        putRecord(image, versionRecordOffset, 0x0130, c.firstTag);
+        if (c.secondRecord)
+            putRecord(image, fallbackRecordOffset, 0x0105);
+        image.resize(c.length);
+        writeWholeFile(path, image);
+        unsigned short version;
+        EXPECT_EQ(probe(version), c.expected);
+        EXPECT_EQ(version, c.version);
+    }
+}
+
+TEST_F(ImageProbeTest, MissingFileFails) {
+    unsigned short version;
+    EXPECT_EQ(probe(version), 1);
+    EXPECT_EQ(version, 0);
+}
+
+TEST_F(ImageProbeTest, FileOpenForWritingElsewhereFails) {
+    std::string image(fullImageSize, '\0');
+    putRecord(image, versionRecordOffset, 0x0130);
+    writeWholeFile(path, image);
+
+    HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    unsigned short version;
+    EXPECT_EQ(probe(version), 1);
+    EXPECT_EQ(version, 0);
+    CloseHandle(writer);
+
+    // Another reader is no obstacle.
+    HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(probe(version), 0);
+    EXPECT_EQ(version, 0x0130);
+    CloseHandle(reader);
+}
