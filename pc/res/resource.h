@@ -21,6 +21,7 @@
 #define IDS_SYNC_RUNNING        119
 #define IDS_PLEASE_WAIT         120
 #define IDS_BAD_IMAGE           123
+#define IDS_WORKER_FAILED       150  // the update thread could not be started
 
 // Dialog templates
 #define IDD_ROMWRIGHT_DIALOG    102
