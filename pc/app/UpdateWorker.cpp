@@ -1,0 +1,60 @@
+#include "UpdateWorker.h"
+
+#include "DeviceLink.h"
+#include "RomwrightDlg.h"
+#include "UpdateEvent.h"
+
+namespace {
+
+// Keeps the system awake while the attempt talks to the handheld: a PC that
+// sleeps halfway through the upload breaks the transfer.
+class CStayAwake {
+public:
+    CStayAwake() { SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED); }
+    ~CStayAwake() { Release(); }
+    void Release() { SetThreadExecutionState(ES_CONTINUOUS); }
+    CStayAwake(const CStayAwake&) = delete;
+    CStayAwake& operator=(const CStayAwake&) = delete;
+};
+
+// The attempt's last event: the system may sleep again while the dialog shows
+// its outcome (the send blocks until the user has closed any message box).
+void sendLast(CStayAwake& awake, HWND hDlg, WPARAM code, LPARAM failed) {
+    awake.Release();
+    SendMessage(hDlg, WM_UPDATE_EVENT, code, failed);
+}
+
+} // namespace
+
+void runUpdateSteps(CDeviceLink& link, HWND hDlg) {
+    CStayAwake awake;
+
+    if (!link.CheckConnection()) {
+        sendLast(awake, hDlg, UEV_PROBE_DONE, 1);
+        return;
+    }
+    SendMessage(hDlg, WM_UPDATE_EVENT, UEV_PROBE_DONE, 0);
+
+    if (!link.TransferFiles(hDlg)) {
+        sendLast(awake, hDlg, UEV_TRANSFER_DONE, 1);
+        return;
+    }
+    SendMessage(hDlg, WM_UPDATE_EVENT, UEV_TRANSFER_DONE, 0);
+
+    BOOL installed = link.InstallAndStart();
+    sendLast(awake, hDlg, UEV_INSTALL_DONE, installed ? 0 : 1);
+}
+
+DWORD WINAPI UpdateWorkerProc(LPVOID pParam) {
+    CRomwrightDlg* pDlg = static_cast<CRomwrightDlg*>(pParam);
+    runUpdateSteps(pDlg->m_link, pDlg->GetSafeHwnd());
+    return 0;
+}
+
+BOOL startUpdateWorker(LPVOID pParam) {
+    HANDLE hThread = CreateThread(nullptr, 0, UpdateWorkerProc, pParam, 0, nullptr);
+    if (hThread == nullptr)
+        return FALSE;
+    CloseHandle(hThread);
+    return TRUE;
+}
