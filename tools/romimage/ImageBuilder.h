@@ -1,0 +1,17 @@
+// Making an update image: firmware content, a version record and the checksum.
+#pragma once
+
+#include <vector>
+
+struct ImageRecipe {
+    std::vector<unsigned char> payload; // content from offset 0, at most 16 MiB
+    unsigned short version = 0;
+    unsigned short modelCode = 2;
+    unsigned long recordOffset = 0xFF4000; // 0xFF4000 or 0xFA1000
+};
+
+// A 16 MiB image: the payload, zero after it, the record at recordOffset over
+// whatever lay there, and the checksum of the region. The device reads model
+// and checksum at 0xFF4016 and 0xFF4014 only, so they are stored there too
+// when the record lies at the other place.
+std::vector<unsigned char> buildImage(const ImageRecipe& recipe);

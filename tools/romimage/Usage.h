@@ -1,0 +1,4 @@
+// The tool's help text.
+#pragma once
+
+extern const char* const romimageUsage;
