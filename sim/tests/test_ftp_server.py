@@ -1,0 +1,125 @@
+import ftplib
+import io
+import os
+import socket
+import sys
+
+import pytest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+
+from control import handle_request  # noqa: E402
+from device_root import DOCUMENTS, DeviceRoot  # noqa: E402
+from ftp_server import PORT, Service  # noqa: E402
+from switchboard import Switchboard  # noqa: E402
+
+HOST = "127.0.4.100"
+DATA = bytes(range(256)) * 1024  # 256 KiB, several receive blocks
+
+
+@pytest.fixture
+def device(tmp_path):
+    board = Switchboard()
+    root = DeviceRoot(str(tmp_path))
+    root.lay_out()
+    service = Service(board, None, root, HOST)
+    service.start()
+    yield board, root
+    service.stop()
+
+
+def documents(root):
+    return root.resolve("/" + DOCUMENTS)
+
+
+def login(passive):
+    ftp = ftplib.FTP()
+    ftp.connect(HOST, PORT, timeout=10)
+    ftp.login("root", "")
+    ftp.set_pasv(passive)
+    return ftp
+
+
+@pytest.mark.parametrize("passive", [False, True])
+def test_upload_list_delete_in_documents(device, passive):
+    board, root = device
+    ftp = login(passive)
+    ftp.cwd("/home/root/Documents")
+    ftp.storbinary("STOR ospack.vrom", io.BytesIO(DATA))
+    with open(os.path.join(documents(root), "ospack.vrom"), "rb") as f:
+        assert f.read() == DATA
+    lines = []
+    ftp.retrlines("LIST ospack.vrom", lines.append)
+    assert len(lines) == 1 and lines[0].split()[4] == str(len(DATA))
+    ftp.delete("ospack.vrom")
+    ftp.quit()
+    assert os.listdir(documents(root)) == []
+    commands = board.get("ftp.commands").decode()
+    assert "PASS ******\n" in commands
+    assert ("PASV" in commands) == passive
+
+
+def test_wrong_password_is_refused(device):
+    ftp = ftplib.FTP()
+    ftp.connect(HOST, PORT, timeout=10)
+    with pytest.raises(ftplib.error_perm):
+        ftp.login("root", "secret")
+    ftp.close()
+
+
+def test_short_listing_reports_one_byte_less(device):
+    board, root = device
+    ftp = login(False)
+    ftp.cwd("/home/root/Documents")
+    ftp.storbinary("STOR ospack.vrom", io.BytesIO(DATA))
+    board.set("ftp.short_listing", "ospack.vrom")
+    lines = []
+    ftp.retrlines("LIST ospack.vrom", lines.append)
+    assert lines[0].split()[4] == str(len(DATA) - 1)
+    ftp.voidcmd("TYPE I")
+    assert ftp.size("ospack.vrom") == len(DATA) - 1
+    assert os.path.getsize(os.path.join(documents(root), "ospack.vrom")) == len(DATA)
+    ftp.quit()
+
+
+def test_drop_in_cuts_only_the_named_file(device):
+    board, root = device
+    board.set("ftp.drop_in", "ospack.vrom")
+    ftp = login(False)
+    ftp.cwd("/home/root/Documents")
+    ftp.storbinary("STOR other.bin", io.BytesIO(DATA))
+    with pytest.raises((ftplib.error_temp, ftplib.error_perm, OSError)):
+        ftp.storbinary("STOR ospack.vrom", io.BytesIO(DATA * 8))
+    ftp.close()
+    folder = documents(root)
+    assert os.path.getsize(os.path.join(folder, "other.bin")) == len(DATA)
+    assert os.path.getsize(os.path.join(folder, "ospack.vrom")) < len(DATA) * 8
+
+
+@pytest.mark.parametrize("key, attempt, code", [
+    ("ftp.refuse_cwd", lambda ftp: ftp.cwd("/home/root/Documents"), "550"),
+    ("ftp.disk_full", lambda ftp: ftp.storbinary("STOR a.bin", io.BytesIO(DATA)), "552"),
+])
+def test_refusals_and_reset(device, key, attempt, code):
+    board, root = device
+    board.set(key, "1")
+    ftp = login(False)
+    with pytest.raises(ftplib.error_perm, match=code):
+        attempt(ftp)
+    handle_request(board, "reset")
+    attempt(ftp)
+    ftp.quit()
+    assert board.value("ftp.drop_in") == "" and board.value("ftp.short_listing") == ""
+
+
+def test_listen_off_at_start_up_leaves_the_port_closed(tmp_path):
+    board = Switchboard()
+    root = DeviceRoot(str(tmp_path))
+    service = Service(board, None, root, HOST)
+    board.set("ftp.listen", "0")
+    service.start()
+    try:
+        with pytest.raises(ConnectionRefusedError):
+            socket.create_connection((HOST, PORT), timeout=5).close()
+    finally:
+        service.stop()
