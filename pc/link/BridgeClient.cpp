@@ -1,0 +1,76 @@
+#include "BridgeClient.h"
+
+#include "BridgeProtocol.h"
+#include "BridgeSettings.h"
+#include "DeviceLink.h"
+
+std::string ReadLine(SOCKET s, DWORD limitMs, LineEnd* pEnd) {
+    LineEnd end = LINE_CLOSED;
+    std::string line;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD spent = GetTickCount() - start;
+        if (spent >= limitMs) {
+            end = LINE_TIMED_OUT;
+            break;
+        }
+        DWORD left = limitMs - spent;
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(s, &readable);
+        timeval wait;
+        wait.tv_sec = static_cast<long>(left / 1000);
+        wait.tv_usec = static_cast<long>(left % 1000 * 1000);
+        int ready = select(0, &readable, nullptr, nullptr, &wait);
+        if (ready == 0) {
+            end = LINE_TIMED_OUT;
+            break;
+        }
+        char c;
+        if (ready < 0 || recv(s, &c, 1, 0) != 1)
+            break;
+        if (c == '\n') {
+            end = LINE_FEED;
+            break;
+        }
+        line += c;
+    }
+    if (pEnd)
+        *pEnd = end;
+    return line;
+}
+
+void SendString(SOCKET s, std::string text) { send(s, text.data(), static_cast<int>(text.size()), 0); }
+
+BOOL CDeviceLink::SendBridgeCommand(std::string channel, std::string message, std::string argument) {
+    EscapeArgument(argument);
+    const std::string command = bridgeCommandLine(channel, message, argument);
+
+    SOCKET s = OpenBridgeSocket();
+    if (s == INVALID_SOCKET)
+        return FALSE;
+
+    // One line read after each write; only the answer to the command counts, so
+    // a refused login does not end the exchange. A line that runs out of time
+    // does: waiting on would only multiply the limit.
+    const std::string writes[] = {bridgeUserLine(), bridgePasswordLine(bridgePassword()), command};
+    LineEnd end;
+    std::string line = ReadLine(s, m_dwLineLimitMs, &end);
+    for (const std::string& write : writes) {
+        if (end == LINE_TIMED_OUT)
+            break;
+        SendString(s, write);
+        line = ReadLine(s, m_dwLineLimitMs, &end);
+    }
+    closesocket(s);
+    return end != LINE_TIMED_OUT && isCommandOkay(line) ? TRUE : FALSE;
+}
+
+BOOL CDeviceLink::InstallAndStart() {
+    // The package lies where the transfer put it; each command has its own
+    // connection, and the start is asked for even when the install was not.
+    BOOL installed = SendBridgeCommand("QPE/Package", "installPackage(QString)",
+                                       "/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk");
+    BOOL started = SendBridgeCommand("QPE/System", "execute(QString)", "romwright");
+    return installed && started ? TRUE : FALSE;
+}

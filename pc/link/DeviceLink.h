@@ -9,6 +9,15 @@
 
 #include "AppPath.h"
 
+// The handheld's command bridge port; the connection probe uses it too.
+const unsigned short bridgePort = 4243;
+
+// How long the bridge port may keep us waiting, in milliseconds: generous for a
+// docked handheld that is busy installing, yet bounded, so a peer that accepts
+// and never speaks fails the step instead of holding the update for ever.
+const DWORD bridgeConnectLimitMs = 10000;
+const DWORD bridgeLineLimitMs = 60000;
+
 class CDeviceLink {
 public:
     CDeviceLink();
@@ -20,10 +29,19 @@ public:
     int m_nAddr3;
     int m_nAddr4;
 
+    // Time limits of the bridge port; bridgeConnectLimitMs and bridgeLineLimitMs
+    // unless a test shortens them.
+    DWORD m_dwConnectLimitMs;
+    DWORD m_dwLineLimitMs;
+
     // The address as the FTP client takes it: "%d.%d.%d.%d".
     std::string AddressText() const;
 
-    // Connection probe and the socket to the command bridge port (4243).
+    // The command bridge port at the address, as connect takes it.
+    sockaddr_in BridgeAddress() const;
+
+    // Connection probe and the socket to the command bridge port: a connected,
+    // blocking socket that the caller closes, or INVALID_SOCKET (-1).
     SOCKET OpenBridgeSocket();
     BOOL CheckConnection();
 
@@ -31,7 +49,8 @@ public:
     // to hProgressWnd (none: nothing is posted).
     BOOL TransferFiles(HWND hProgressWnd);
 
-    // Command bridge: one command, and the install-and-start request.
+    // Command bridge: one command, and the install-and-start request (TRUE only
+    // when both of its commands were carried out).
     BOOL SendBridgeCommand(std::string channel, std::string message, std::string argument);
     BOOL InstallAndStart();
 

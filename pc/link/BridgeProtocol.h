@@ -1,0 +1,25 @@
+// The lines of the handheld's command bridge as this client speaks them.
+// Plain functions over strings, apart from any socket.
+#pragma once
+
+#include <string>
+
+// The one answer that means a command was carried out, compared whole.
+extern const char bridgeCommandOkay[];
+
+// Every space becomes "&0x20;"; nothing else changes, an ampersand included.
+void EscapeArgument(std::string& argument);
+
+// "USER root\n".
+std::string bridgeUserLine();
+
+// "PASS <password>\n".
+std::string bridgePasswordLine(const std::string& password);
+
+// "CALL <channel> <message> <escapedArgument> \n": no carriage return, and the
+// space before the line feed belongs to the line.
+std::string bridgeCommandLine(const std::string& channel, const std::string& message,
+                              const std::string& escapedArgument);
+
+// True only for exactly bridgeCommandOkay: a carriage return or more text fails.
+bool isCommandOkay(const std::string& answerLine);
