@@ -1,0 +1,112 @@
+import os
+import socket
+import sys
+
+import pytest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+
+import bridge  # noqa: E402
+from commands import COMMAND_OKAY, CommandTable  # noqa: E402
+from switchboard import Switchboard  # noqa: E402
+
+HOST = "127.0.2.2"
+
+
+@pytest.fixture
+def sim():
+    board = Switchboard()
+    commands = CommandTable()
+    service = bridge.Service(board, commands, None, HOST)
+    service.start()
+    yield board, commands
+    service.stop()
+
+
+class Client:
+    def __init__(self):
+        self.sock = socket.create_connection((HOST, bridge.PORT), timeout=5)
+        self.file = self.sock.makefile("rb")
+
+    def line(self):
+        return self.file.readline()
+
+    def exchange(self, text):
+        self.sock.sendall(text.encode())
+        return self.line()
+
+    def login(self, password=bridge.SHIPPED_PASSWORD):
+        self.exchange("USER root\n")
+        return self.exchange(f"PASS {password}\n")
+
+    def close(self):
+        self.file.close()
+        self.sock.close()
+
+
+def test_call_reaches_its_handler_with_escapes_undone(sim):
+    board, commands = sim
+    seen = []
+    commands.register("QPE/Test", "take(QString)", lambda arg: seen.append(arg) or COMMAND_OKAY)
+    c = Client()
+    assert c.line() == b"220 Command bridge ready\n"
+    assert c.login() == b"230 User logged in\n"
+    assert c.exchange("CALL QPE/Test take(QString) /a&0x20;b&amp;c \n") == b"200 Command okay\n"
+    assert c.exchange("CALL QPE/Test take(QString)  \n") == b"200 Command okay\n"
+    assert c.exchange("CALL QPE/Test other(QString) x \n") == b"500 Unknown command\n"
+    c.close()
+    assert seen == ["/a b&amp;c", ""]
+    assert board.get("bridge.calls").startswith(b"QPE/Test\ttake(QString)\t/a b&amp;c\n")
+    received = board.get("bridge.received")
+    assert received.startswith(b"USER root\nPASS tavrin\nCALL QPE/Test take(QString) /a&0x20;b&amp;c \n")
+
+
+def test_wrong_password_keeps_commands_out_unless_login_is_refused_anyway(sim):
+    board, _ = sim
+    board.set("bridge.answer", COMMAND_OKAY)
+    c = Client()
+    c.line()
+    assert c.login("wrong") == b"530 Login incorrect\n"
+    assert c.exchange("CALL QPE/System execute(QString) romwright \n") == b"530 Not logged in\n"
+    c.close()
+
+    board.set("bridge.fault", "refuse_login")
+    c = Client()
+    c.line()
+    assert c.login() == b"530 Login incorrect\n"
+    assert c.exchange("CALL QPE/System execute(QString) romwright \n") == b"200 Command okay\n"
+    c.close()
+
+
+def test_answer_switch_gives_successive_answers_and_repeats_the_last(sim):
+    board, _ = sim
+    board.set("bridge.answer", "500 No|200 Command okay")
+    c = Client()
+    c.line()
+    c.login()
+    answers = [c.exchange("CALL A b(QString) x \n") for _ in range(3)]
+    c.close()
+    assert answers == [b"500 No\n", b"200 Command okay\n", b"200 Command okay\n"]
+
+
+def test_faults_close_and_crlf(sim):
+    board, _ = sim
+    board.set("bridge.fault", "close")
+    c = Client()
+    assert c.line() == b""
+    c.close()
+    assert board.get("bridge.connections") == b"accepted\n"
+
+    board.set("bridge.fault", "crlf")
+    c = Client()
+    assert c.line() == b"220 Command bridge ready\r\n"
+    c.close()
+
+    board.set("bridge.fault", "silent")
+    c = Client()
+    c.sock.settimeout(0.3)
+    c.sock.sendall(b"USER root\n")
+    with pytest.raises(socket.timeout):
+        c.line()
+    c.close()
+    assert board.get("bridge.received").endswith(b"USER root\n")
