@@ -1,0 +1,17 @@
+#include "AfxMessageBox.h"
+
+#include "AfxString.h"
+#include "WinApp.h"
+
+int AfxMessageBox(const char* text, UINT type, HWND owner)
+{
+    if (!owner)
+        owner = ::GetActiveWindow();
+    return ::MessageBoxA(owner, text, AfxGetAppName(), type);
+}
+
+int AfxMessageBox(UINT idText, UINT type, HWND owner)
+{
+    CString text = AfxLoadString(idText);
+    return AfxMessageBox(static_cast<const char*>(text), type, owner);
+}

@@ -1,0 +1,5 @@
+#include "Object.h"
+
+void CObject::Serialize(CArchive&)
+{
+}
