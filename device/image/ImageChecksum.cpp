@@ -3,31 +3,28 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-// Words are summed in 32-bit lanes of 64-bit loads: the sum modulo 0x10000 is
-// the same, and the pass runs at memory speed. A lane holds at most 0xFFFF
-// added 0x10000 times before it is folded, so it never overflows.
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// Eight words side by side: each lane adds modulo 0x10000 on its own, so the
+// lanes' total is the sum we want, and the pass runs at memory speed. Targets
+// without vector units get the same arithmetic from the compiler, lane by lane.
+typedef std::uint16_t WordLanes __attribute__((vector_size(16)));
+
 static std::uint32_t laneSums(const unsigned char* data, std::size_t wordCount, std::size_t& done) {
-    constexpr std::uint64_t lowWords = 0x0000FFFF0000FFFFull;
-    constexpr std::size_t blockLoads = 0x10000;
-    std::uint32_t sum = 0;
-    std::size_t loads = wordCount / 4;
-    std::size_t i = 0;
-    while (i < loads) {
-        std::size_t end = loads - i < blockLoads ? loads : i + blockLoads;
-        std::uint64_t even = 0, odd = 0;
-        for (; i < end; ++i) {
-            std::uint64_t x;
-            std::memcpy(&x, data + i * 8, 8);
-            even += x & lowWords;
-            odd += (x >> 16) & lowWords;
-        }
-        // Folded lane by lane: adding the two accumulators first could carry
-        // from one lane into the next.
-        sum += static_cast<std::uint32_t>(even) + static_cast<std::uint32_t>(even >> 32) +
-               static_cast<std::uint32_t>(odd) + static_cast<std::uint32_t>(odd >> 32);
+    constexpr std::size_t lanes = sizeof(WordLanes) / 2;
+    WordLanes first = {}, second = {};
+    std::size_t pairs = wordCount / (2 * lanes);
+    for (std::size_t i = 0; i < pairs; ++i) {
+        WordLanes x, y;
+        std::memcpy(&x, data + i * 2 * sizeof x, sizeof x);
+        std::memcpy(&y, data + i * 2 * sizeof x + sizeof x, sizeof y);
+        first += x;
+        second += y;
     }
-    done = loads * 4;
+    first += second;
+    std::uint32_t sum = 0;
+    for (std::size_t lane = 0; lane < lanes; ++lane)
+        sum += first[lane];
+    done = pairs * 2 * lanes;
     return sum;
 }
 #else
