@@ -103,7 +103,11 @@ class Service:
 
         class Handler(socketserver.StreamRequestHandler):
             def handle(self):
-                serve_connection(outer_board, commands, self.rfile, self.wfile, self.connection)
+                try:
+                    serve_connection(outer_board, commands, self.rfile, self.wfile, self.connection)
+                except OSError:
+                    # A client that closes with our greeting unread resets the connection.
+                    pass
 
         class Server(socketserver.ThreadingTCPServer):
             allow_reuse_address = True

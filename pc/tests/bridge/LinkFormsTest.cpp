@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "AppPath.h"
+#include "BridgeProtocol.h"
+#include "DeviceLink.h"
+
+namespace {
+
+const unsigned char* addressBytesOf(const sockaddr_in& to) { return reinterpret_cast<const unsigned char*>(&to.sin_addr); }
+
+} // namespace
+
+TEST(DeviceAddress, NewLinkIsTheDockedHandheld) {
+    CDeviceLink link;
+    EXPECT_EQ(link.AddressText(), "192.168.129.201");
+    sockaddr_in to = link.BridgeAddress();
+    const unsigned char* bytes = addressBytesOf(to);
+    EXPECT_EQ(to.sin_family, AF_INET);
+    EXPECT_EQ(to.sin_port, htons(4243));
+    EXPECT_EQ(bytes[0], 0xC0);
+    EXPECT_EQ(bytes[1], 0xA8);
+    EXPECT_EQ(bytes[2], 0x81);
+    EXPECT_EQ(bytes[3], 0xC9);
+}
+
+TEST(DeviceAddress, NumberAbove255IsWholeInTextButLow8BitsInTheSocketAddress) {
+    CDeviceLink link;
+    link.m_nAddr2 = 300;
+    link.m_nAddr4 = 556;
+    EXPECT_EQ(link.AddressText(), "192.300.129.556");
+    sockaddr_in to = link.BridgeAddress();
+    EXPECT_EQ(addressBytesOf(to)[1], 44);
+    EXPECT_EQ(addressBytesOf(to)[3], 44);
+}
+
+TEST(ProgramDir, FolderOfTheProgramFileHoweverTheCommandLineIsWritten) {
+    struct Case {
+        const char* commandLine;
+        const char* dir;
+    };
+    const Case cases[] = {
+        {"\"C:\\Tools\\romwright.exe\"", "C:\\Tools"},
+        {"\"C:\\Tools\\romwright.exe\" ", "C:\\Tools"},
+        {"C:\\Tools\\romwright.exe", "C:\\Tools"},
+        {"C:\\Tools\\romwright.exe ", "C:\\Tools"},
+        {"\"C:\\Program Files\\Tavrin\\romwright.exe\" /x D:\\other\\file", "C:\\Program Files\\Tavrin"},
+        {"C:\\Tools\\romwright.exe D:\\other\\file", "C:\\Tools"},
+        {"\"C:\\romwright.exe\"", "C:"},
+        {"romwright.exe", ""},
+        {"\"romwright.exe\" D:\\other\\file", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(programDirOf(c.commandLine), c.dir) << "command line: " << c.commandLine;
+}
+
+TEST(ProgramDir, RunningProgramFindsItsOwnFolder) {
+    char file[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, file, sizeof file);
+    std::string expected;
+    GetParentPath(std::string(file, n), expected);
+    CAppPath path;
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(path.GetProgramDir(), expected) << "command line: " << GetCommandLineA();
+}
+
+TEST(EscapeArgument, OnlySpacesAreEscaped) {
+    struct Case {
+        const char* argument;
+        const char* escaped;
+    };
+    const Case cases[] = {
+        {"/home/root/My Documents/a b.ipk", "/home/root/My&0x20;Documents/a&0x20;b.ipk"},
+        {"  ", "&0x20;&0x20;"},
+        {"", ""},
+        {"a&0x20;b&c\td", "a&0x20;b&c\td"},
+    };
+    for (const Case& c : cases) {
+        std::string argument = c.argument;
+        EscapeArgument(argument);
+        EXPECT_EQ(argument, c.escaped) << "argument: " << c.argument;
+    }
+}
