@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "DeviceLink.h"
+#include "FtpTransfer.h"
+#include "SimControl.h"
+#include "TestEnvironment.h"
+#include "UpdateEvent.h"
+
+namespace {
+
+const char* const packageName = "qpe-appROM_1.5.0-1_arm.ipk";
+const char* const imageName = "ospack.vrom";
+const int missing = -1;
+
+// Bytes that differ from chunk to chunk, so a misplaced chunk shows.
+std::string fixtureBytes(int size, unsigned seed) {
+    std::string bytes(static_cast<size_t>(size), '\0');
+    unsigned state = seed;
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+// A message-only window of the test thread; the transfer posts to it and the
+// test collects the queue once the transfer has returned.
+class ProgressWindow {
+public:
+    ProgressWindow() {
+        static const char* const className = "RomwrightTransferTestProgress";
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASSA wc = {};
+            wc.lpfnWndProc = DefWindowProcA;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.lpszClassName = className;
+            registered = RegisterClassA(&wc) != 0;
+        }
+        m_hWnd = CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    }
+    ~ProgressWindow() { DestroyWindow(m_hWnd); }
+
+    HWND Handle() const { return m_hWnd; }
+
+    std::vector<int> TakeProgress() {
+        std::vector<int> values;
+        MSG msg;
+        while (PeekMessageA(&msg, m_hWnd, WM_UPDATE_EVENT, WM_UPDATE_EVENT, PM_REMOVE)) {
+            EXPECT_EQ(msg.wParam, static_cast<WPARAM>(UEV_PROGRESS));
+            values.push_back(static_cast<int>(msg.lParam));
+        }
+        return values;
+    }
+
+private:
+    HWND m_hWnd;
+};
+
+// Anything the transfer posted to this thread, to any window or to none.
+bool threadHasUpdateEvents() {
+    MSG msg;
+    return PeekMessageA(&msg, nullptr, WM_UPDATE_EVENT, WM_UPDATE_EVENT, PM_NOREMOVE) != FALSE;
+}
+
+class TransferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_sim.Reset();
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        m_programDir = makeScratchFolder(name);
+        DeleteFileA(Remote(packageName).c_str());
+        DeleteFileA(Remote(imageName).c_str());
+        ASSERT_NE(m_window.Handle(), nullptr);
+    }
+
+    static std::string Remote(const char* name) {
+        return simDeviceRoot() + "\\home\\root\\Documents\\" + name;
+    }
+    static bool RemoteExists(const char* name) {
+        return GetFileAttributesA(Remote(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    std::string Local(const char* name) const { return m_programDir + "\\" + name; }
+
+    // Local files beside the "program"; a size of `missing` leaves one out.
+    void PlaceLocal(int packageSize, int imageSize) {
+        if (packageSize != missing)
+            writeWholeFile(Local(packageName), fixtureBytes(packageSize, 1));
+        if (imageSize != missing)
+            writeWholeFile(Local(imageName), fixtureBytes(imageSize, 2));
+    }
+    // What an earlier run left on the handheld.
+    static void PlaceRemoteLeftovers() {
+        writeWholeFile(Remote(packageName), "earlier package");
+        writeWholeFile(Remote(imageName), "earlier image");
+    }
+
+    BOOL Transfer(HWND hProgressWnd) {
+        return transferUpdateFiles(m_sim.AddressText(), m_programDir, hProgressWnd);
+    }
+
+    void ExpectArrivedWhole(const char* name) {
+        std::string sent, arrived;
+        ASSERT_TRUE(readWholeFile(Local(name), sent));
+        ASSERT_TRUE(readWholeFile(Remote(name), arrived)) << name << " is not on the handheld";
+        EXPECT_EQ(arrived.size(), sent.size()) << name;
+        EXPECT_TRUE(arrived == sent) << name << " differs from the local file";
+    }
+
+    std::string FtpCommands() { return m_sim.Get("ftp.commands"); }
+
+    SimControl m_sim;
+    ProgressWindow m_window;
+    std::string m_programDir;
+};
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(TransferTest, ShippedSizesArriveWholeWithThirtyThreeProgressValues) {
+    PlaceLocal(300000, 16777216);
+
+    EXPECT_TRUE(Transfer(m_window.Handle()));
+
+    const std::vector<int> expected = {1,  4,  7,  10, 14, 17, 20, 23, 26, 29, 32, 35, 38, 41, 44, 47, 50,
+                                       53, 57, 60, 63, 66, 69, 72, 75, 78, 81, 84, 87, 90, 93, 96, 100};
+    EXPECT_EQ(m_window.TakeProgress(), expected);
+    ExpectArrivedWhole(packageName);
+    ExpectArrivedWhole(imageName);
+
+    // Active mode, binary, one directory change, package before image.
+    const std::string commands = FtpCommands();
+    EXPECT_EQ(countOf(commands, "USER root\n"), 1u) << commands;
+    EXPECT_EQ(countOf(commands, "CWD "), 1u) << commands;
+    EXPECT_EQ(countOf(commands, "CWD /home/root/Documents\n"), 1u) << commands;
+    EXPECT_EQ(countOf(commands, "PASV"), 0u) << commands;
+    EXPECT_NE(commands.find("PORT "), std::string::npos) << commands;
+    EXPECT_NE(commands.find("TYPE I"), std::string::npos) << commands;
+    EXPECT_LT(commands.find(std::string("STOR ") + packageName), commands.find(std::string("STOR ") + imageName));
+    EXPECT_EQ(countOf(commands, "DELE "), 0u) << commands;
+}
+
+TEST_F(TransferTest, EmptyPackageIsSentEmptyWithoutProgressAndTheImageFollows) {
+    PlaceLocal(0, 1000);
+
+    EXPECT_TRUE(Transfer(m_window.Handle()));
+
+    EXPECT_EQ(m_window.TakeProgress(), std::vector<int>{100});
+    ExpectArrivedWhole(packageName);
+    ExpectArrivedWhole(imageName);
+}
+
+TEST_F(TransferTest, WithoutProgressWindowRunsTheSameAndPostsNothing) {
+    PlaceLocal(300000, 1048576);
+
+    EXPECT_TRUE(Transfer(nullptr));
+
+    EXPECT_FALSE(threadHasUpdateEvents());
+    ExpectArrivedWhole(packageName);
+    ExpectArrivedWhole(imageName);
+}
+
+struct FailureCase {
+    const char* name;
+    int packageSize;
+    int imageSize;
+    const char* switchKey; // nullptr: no fault switch
+    const char* switchValue;
+    unsigned stores; // uploads the server saw begin
+    bool packageRemains;
+    bool imageRemains;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class TransferFailure : public TransferTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(TransferFailure, FailsAndDeletesWhatItsStepSent) {
+    const FailureCase& c = GetParam();
+    PlaceLocal(c.packageSize, c.imageSize);
+    PlaceRemoteLeftovers();
+    if (c.switchKey)
+        m_sim.Set(c.switchKey, c.switchValue);
+
+    EXPECT_FALSE(Transfer(m_window.Handle()));
+
+    EXPECT_EQ(RemoteExists(packageName), c.packageRemains);
+    EXPECT_EQ(RemoteExists(imageName), c.imageRemains);
+    const std::string commands = FtpCommands();
+    EXPECT_EQ(countOf(commands, "STOR "), c.stores) << commands;
+    if (c.stores == 0)
+        EXPECT_TRUE(m_window.TakeProgress().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, TransferFailure,
+    ::testing::Values(
+        FailureCase{"BothEmpty", 0, 0, nullptr, nullptr, 0, false, true},
+        FailureCase{"ImageMissing", 300000, missing, nullptr, nullptr, 0, false, true},
+        FailureCase{"PackageMissing", missing, 1000, nullptr, nullptr, 0, false, true},
+        FailureCase{"DirectoryRefused", 300000, 1000, "ftp.refuse_cwd", "1", 0, true, true},
+        FailureCase{"DiskFull", 300000, 1000, "ftp.disk_full", "1", 1, false, true},
+        FailureCase{"ImageListedOneByteShort", 300000, 2097152, "ftp.short_listing", imageName, 2, false,
+                    false},
+        FailureCase{"PackageListedOneByteShort", 300000, 2097152, "ftp.short_listing", packageName, 1,
+                    false, true},
+        FailureCase{"ConnectionDroppedInImage", 300000, 4194304, "ftp.drop_in", imageName, 2, false,
+                    false}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// Runs beside a simulated handheld whose FTP server does not listen while its
+// command bridge does (see CMakeLists.txt).
+TEST(TransferWithoutFtp, FailsAndDeletesNothing) {
+    SimControl sim;
+    const std::string documents = simDeviceRoot() + "\\home\\root\\Documents\\";
+    writeWholeFile(documents + packageName, "earlier package");
+    writeWholeFile(documents + imageName, "earlier image");
+
+    CDeviceLink link;
+    sim.Address(link.m_nAddr1, link.m_nAddr2, link.m_nAddr3, link.m_nAddr4);
+    ASSERT_TRUE(link.CheckConnection()) << "the command bridge should answer";
+
+    ProgressWindow window;
+    EXPECT_FALSE(link.TransferFiles(window.Handle()));
+
+    EXPECT_TRUE(window.TakeProgress().empty());
+    EXPECT_NE(GetFileAttributesA((documents + packageName).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesA((documents + imageName).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+} // namespace
