@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "DeviceLink.h"
 #include "ImageVersionProbe.h"
 #include "TestEnvironment.h"
 #include "VersionRecord.h"
@@ -106,4 +107,27 @@ TEST_F(ImageProbeTest, FileOpenForWritingElsewhereFails) {
     EXPECT_EQ(probe(version), 0);
     EXPECT_EQ(version, 0x0130);
     CloseHandle(reader);
+}
+
+// The program's own probe reads "ospack.vrom" from its program directory.
+TEST(DeviceLinkImageVersion, ReadsTheImageBesideTheProgram) {
+    CDeviceLink link;
+    std::string path = link.m_path.GetProgramDir() + "\\ospack.vrom";
+    std::string image(fullImageSize, '\0');
+    putRecord(image, versionRecordOffset, 0x0130);
+    writeWholeFile(path, image);
+
+    unsigned short version = 0xBEEF;
+    EXPECT_EQ(link.ReadImageVersion(&version), 0);
+    EXPECT_EQ(version, 0x0130);
+
+    unsigned char record[versionRecordSize];
+    EXPECT_EQ(link.FindVersionRecord(reinterpret_cast<const unsigned char*>(image.data()), fullImageSize, record), TRUE);
+    EXPECT_EQ(link.FindVersionRecord(reinterpret_cast<const unsigned char*>(image.data()), versionRecordOffset, record),
+              FALSE);
+
+    ASSERT_TRUE(DeleteFileA(path.c_str()));
+    version = 0xBEEF;
+    EXPECT_EQ(link.ReadImageVersion(&version), 1);
+    EXPECT_EQ(version, 0);
 }
