@@ -1,0 +1,15 @@
+// The PC updater's application: guards, sockets, then the wizard dialog.
+#pragma once
+
+#include "Afx.h"
+
+class CRomwrightApp : public CWinApp {
+public:
+    CRomwrightApp();
+    ~CRomwrightApp() override;
+
+    // Runs the whole program and returns FALSE, so that it ends right after.
+    BOOL InitInstance() override;
+};
+
+extern CRomwrightApp theApp;
