@@ -18,7 +18,8 @@ constexpr std::size_t versionRecordSize = 24;
 constexpr char versionRecordTag[] = "VELTA QV-series ";
 constexpr std::size_t versionRecordTagSize = sizeof versionRecordTag - 1;
 
-// Field offsets within the record.
+// Field offsets within the record; the reserved field belongs to the firmware.
+constexpr std::size_t recordReservedField = 0x10;
 constexpr std::size_t recordVersionField = 0x12;
 constexpr std::size_t recordChecksumField = 0x14;
 constexpr std::size_t recordModelCodeField = 0x16;

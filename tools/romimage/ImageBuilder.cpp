@@ -14,7 +14,7 @@ std::vector<unsigned char> buildImage(const ImageRecipe& recipe) {
     // region cannot hold the sum it takes part in.
     unsigned char* record = &image[recipe.recordOffset];
     std::memcpy(record, versionRecordTag, versionRecordTagSize);
-    storeLittleEndianWord(record + 0x10, 0);
+    storeLittleEndianWord(record + recordReservedField, 0);
     storeLittleEndianWord(record + recordVersionField, recipe.version);
     storeLittleEndianWord(record + recordChecksumField, 0);
     storeLittleEndianWord(record + recordModelCodeField, recipe.modelCode);
