@@ -20,6 +20,7 @@ static std::string imagePath;
 
 static void removeDeviceRoot() {
     unlink(imagePath.c_str());
+    unlink((deviceRoot + "/platform.log").c_str());
     for (const char* dir : {"/home/root/Documents", "/home/root", "/home", ""})
         rmdir((deviceRoot + dir).c_str());
 }
