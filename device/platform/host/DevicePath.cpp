@@ -1,13 +1,14 @@
 #include "DevicePath.h"
 
-#include <cstdlib>
+#include "HostRecord.h"
 
-// The simulated handheld names its device root in the environment; without one
-// a path resolves below a folder that does not exist, so nothing real is touched.
+// Every handheld path the updater uses is recorded, so a test can tell which
+// files a run looked at. Without a device root a path resolves below a folder
+// that does not exist, so nothing real is touched.
 std::string resolveDevicePath(const char* handheldPath) {
-    const char* root = std::getenv("ROMWRIGHT_DEVICE_ROOT");
-    std::string base = (root && *root) ? root : "/nonexistent-device-root";
-    while (!base.empty() && base.back() == '/')
-        base.pop_back();
+    recordPlatformCall(std::string("access ") + handheldPath);
+    std::string base = deviceRoot();
+    if (base.empty())
+        base = "/nonexistent-device-root";
     return base + handheldPath;
 }

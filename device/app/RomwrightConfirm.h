@@ -1,0 +1,15 @@
+// The confirmation screen: Update starts the update, Cancel abandons it.
+#pragma once
+
+#include "RomwrightConfirmBase.h"
+
+class RomwrightConfirm : public RomwrightConfirmBase {
+    Q_OBJECT
+public:
+    RomwrightConfirm(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags fl = Qt::WindowFlags());
+    ~RomwrightConfirm() override;
+
+private slots:
+    void cancel();
+    void update();
+};

@@ -1,0 +1,28 @@
+#include "UpdateSequence.h"
+
+#include "DeviceControl.h"
+#include "DevicePlatform.h"
+#include "HandOffBlock.h"
+#include "PowerStatusManager.h"
+#include "UpdateImage.h"
+
+const char* const otherModelMessage = "This Application is only for QV-7300.";
+const char* const noExternalPowerMessage = "Use AC adapter, during operating \nthis application.";
+
+const char* runUpdateSequence() {
+    if (deviceModelCode() != qv7300ModelCode)
+        return otherModelMessage;
+    if (PowerStatusManager::readStatus().acLineStatus == 0)
+        return noExternalPowerMessage;
+    ImageLoadResult image = loadUpdateImage();
+    if (image.check != ImageCheck::Accepted)
+        return imageCheckMessage(image.check);
+
+    // No way back from here: nothing below is checked.
+    maskInterrupts();
+    blankDisplay();
+    if (unsigned char* window = handOffWindow())
+        writeHandOffBlock(window, imageBuffer, image.byteCount);
+    startFlashWriter();
+    return nullptr;
+}

@@ -1,0 +1,22 @@
+#include "DevicePlatform.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+// The handheld kernel maps both windows into every process at these addresses.
+const volatile unsigned char* firmwareVersionRecord() {
+    return reinterpret_cast<const volatile unsigned char*>(0xE8FF4000UL);
+}
+
+unsigned char* handOffWindow() { return reinterpret_cast<unsigned char*>(0xF2800000UL); }
+
+void runShellCommand(const char* command) { (void)std::system(command); }
+
+void deviceIoctl(const char* devicePath, int openFlags, unsigned long request, unsigned long argument) {
+    int fd = ::open(devicePath, openFlags);
+    (void)::ioctl(fd, request, argument);
+    ::close(fd);
+}

@@ -1,0 +1,91 @@
+#include "DevicePlatform.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "HostRecord.h"
+
+// The simulator keeps the flash content and the hand-off window as files in
+// the device root; they are mapped at the handheld's own addresses so the
+// updater's pointers look exactly as they do there.
+namespace {
+const char* const flashFile = "/firmware/rom.bin";
+const char* const windowFile = "/firmware/handoff-window.bin";
+const unsigned long versionRecordAddress = 0xE8FF4000UL;
+const unsigned long versionRecordFileOffset = 0xFF4000UL;
+const unsigned long handOffWindowAddress = 0xF2800000UL;
+const unsigned long handOffWindowSize = 0x1000020UL;
+const unsigned long pageSize = 0x1000UL;
+
+void* mapAt(unsigned long address, int fd, unsigned long length, int prot, off_t offset) {
+    void* want = reinterpret_cast<void*>(address);
+    void* got = ::mmap(want, length, prot, MAP_SHARED | MAP_FIXED_NOREPLACE, fd, offset);
+    if (got == MAP_FAILED)
+        return nullptr;
+    if (got != want) { // an old kernel that takes the flag as a hint
+        ::munmap(got, length);
+        return nullptr;
+    }
+    return got;
+}
+
+const volatile unsigned char* mapVersionRecord() {
+    std::string root = deviceRoot();
+    if (root.empty())
+        return nullptr;
+    int fd = ::open((root + flashFile).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    void* mapped = nullptr;
+    // Past the end of the file a mapped page faults; a short flash has no record.
+    if (::fstat(fd, &info) == 0 && static_cast<unsigned long>(info.st_size) >= versionRecordFileOffset + pageSize)
+        mapped = mapAt(versionRecordAddress, fd, pageSize, PROT_READ, versionRecordFileOffset);
+    ::close(fd);
+    if (!mapped)
+        std::fprintf(stderr, "romwright: no simulated flash at %s%s\n", root.c_str(), flashFile);
+    return static_cast<const volatile unsigned char*>(mapped);
+}
+
+unsigned char* mapHandOffWindow() {
+    std::string root = deviceRoot();
+    if (root.empty())
+        return nullptr;
+    int fd = ::open((root + windowFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    void* mapped = nullptr;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 &&
+        (static_cast<unsigned long>(info.st_size) >= handOffWindowSize || ::ftruncate(fd, handOffWindowSize) == 0))
+        mapped = mapAt(handOffWindowAddress, fd, handOffWindowSize, PROT_READ | PROT_WRITE, 0);
+    ::close(fd);
+    if (!mapped)
+        std::fprintf(stderr, "romwright: cannot map the hand-off window %s%s\n", root.c_str(), windowFile);
+    return static_cast<unsigned char*>(mapped);
+}
+} // namespace
+
+// Mapped on first use and kept for the life of the process, as the kernel's are.
+const volatile unsigned char* firmwareVersionRecord() {
+    static const volatile unsigned char* record = mapVersionRecord();
+    return record;
+}
+
+unsigned char* handOffWindow() {
+    static unsigned char* window = mapHandOffWindow();
+    return window;
+}
+
+void runShellCommand(const char* command) { recordPlatformCall(std::string("system ") + command); }
+
+void deviceIoctl(const char* devicePath, int openFlags, unsigned long request, unsigned long argument) {
+    char line[160];
+    std::snprintf(line, sizeof line, "ioctl %s flags=0x%x request=0x%lx arg=%lu", devicePath, openFlags, request,
+                  argument);
+    recordPlatformCall(line);
+}

@@ -1,0 +1,13 @@
+// What the host platform does instead of touching the machine: it writes one
+// line per call to a log in the device root, which the simulator reads.
+#pragma once
+
+#include <string>
+
+// The device root named by ROMWRIGHT_DEVICE_ROOT, without a trailing slash;
+// empty when none is named.
+std::string deviceRoot();
+
+// Appends the line to <device root>/platform.log in one write, so lines from
+// one process never interleave; does nothing without a device root.
+void recordPlatformCall(const std::string& line);
