@@ -1,0 +1,396 @@
+// The wizard dialog as a user meets it: romwright.exe run under Wine beside an
+// update image, against the simulated handheld, driven from outside.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <winsock.h>
+
+#include <cstring>
+#include <string>
+
+#include "ImageLayout.h"
+#include "Screenshot.h"
+#include "SimControl.h"
+#include "TestEnvironment.h"
+#include "VersionRecord.h"
+#include "WizardDriver.h"
+#include "resource.h"
+
+namespace {
+
+const char* const kPackageName = "qpe-appROM_1.5.0-1_arm.ipk";
+const int kColumnControls[] = {IDC_UPDATE,       IDC_IP_SETTING, IDCANCEL,
+                               IDC_UPDATE_LABEL, IDC_IP_LABEL,   IDC_CANCEL_LABEL};
+
+std::string imageWithVersion(unsigned short version) {
+    std::string image(fullImageSize, '\0');
+    std::memcpy(&image[versionRecordOffset], versionRecordTag, versionRecordTagSize);
+    image[versionRecordOffset + recordVersionField] = static_cast<char>(version & 0xFF);
+    image[versionRecordOffset + recordVersionField + 1] = static_cast<char>(version >> 8);
+    return image;
+}
+
+std::string stepText(UINT id) { return programString(id) + programString(IDS_DO_NOT_REMOVE); }
+
+bool visible(HWND hDlg, int id) { return IsWindowVisible(GetDlgItem(hDlg, id)) != FALSE; }
+
+int progressPosition(HWND wizard) {
+    DWORD_PTR position = 0;
+    SendMessageTimeoutA(GetDlgItem(wizard, IDC_PROGRESS), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000,
+                        &position);
+    return static_cast<int>(position);
+}
+
+// A loopback stand-in for a handheld that accepts connections and never
+// speaks, so an attempt stays in its step for as long as a test needs.
+class SilentHandheld {
+public:
+    explicit SilentHandheld(const char* address) {
+        WSADATA data;
+        WSAStartup(MAKEWORD(1, 1), &data);
+        m_bridge = listenOn(address, 4243);
+        m_ftp = listenOn(address, 4242);
+    }
+    ~SilentHandheld() {
+        Hangs();
+        WSACleanup();
+    }
+    bool Listening() const { return m_bridge != INVALID_SOCKET && m_ftp != INVALID_SOCKET; }
+    // Every connection made so far and every listener is closed.
+    void Hangs() {
+        for (SOCKET* s : {&m_bridge, &m_ftp}) {
+            if (*s != INVALID_SOCKET)
+                closesocket(*s);
+            *s = INVALID_SOCKET;
+        }
+    }
+
+private:
+    static SOCKET listenOn(const char* address, unsigned short port) {
+        SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in where = {};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(port);
+        where.sin_addr.s_addr = inet_addr(address);
+        if (s == INVALID_SOCKET || bind(s, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+            listen(s, 4) != 0) {
+            if (s != INVALID_SOCKET)
+                closesocket(s);
+            return INVALID_SOCKET;
+        }
+        return s;
+    }
+    SOCKET m_bridge = INVALID_SOCKET;
+    SOCKET m_ftp = INVALID_SOCKET;
+};
+
+class WizardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_folder = makeScratchFolder(m_name);
+        ASSERT_TRUE(CopyFileA(programPath().c_str(), (m_folder + "\\romwright.exe").c_str(), FALSE));
+        writeWholeFile(m_folder + "\\" + kPackageName, std::string(300000, 'p'));
+        m_sim.Reset();
+    }
+
+    void WriteImage(unsigned short version) { writeWholeFile(m_folder + "\\ospack.vrom", imageWithVersion(version)); }
+
+    void Shot(HWND hWnd, const std::string& state) {
+        Sleep(400); // let it paint; the picture is an artifact, not a check
+        std::string path = windowsPathOf(ROMWRIGHT_ARTIFACTS) + "\\" + m_name + "-" + state + ".png";
+        EXPECT_TRUE(saveWindowPng(hWnd, path)) << path;
+    }
+
+    // The program's own message box: owned by the wizard, its caption, OK
+    // alone unless asked for, no icon. Returns its text.
+    std::string ProgramBox(HWND box, bool withCancel = false) {
+        EXPECT_EQ(GetWindow(box, GW_OWNER), m_wizard);
+        EXPECT_EQ(windowText(box), "FlashROM Update");
+        EXPECT_TRUE(GetDlgItem(box, IDOK) != nullptr && visible(box, IDOK));
+        EXPECT_EQ(GetDlgItem(box, IDCANCEL) != nullptr && visible(box, IDCANCEL), withCancel);
+        HWND icon = GetDlgItem(box, 0x0440);
+        DWORD_PTR hIcon = 0;
+        if (icon)
+            SendMessageTimeoutA(icon, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &hIcon);
+        EXPECT_EQ(hIcon, 0u) << "the box shows an icon";
+        return itemText(box, 0xFFFF);
+    }
+
+    // Started with an image of version; the welcome box answered with OK.
+    void StartToIdle(unsigned short version = 0x0130) {
+        WriteImage(version);
+        ASSERT_TRUE(m_program.Start(m_folder));
+        HWND box = m_program.WaitForMessageBox();
+        ASSERT_NE(box, nullptr);
+        m_wizard = m_program.WaitForWizard();
+        ASSERT_NE(m_wizard, nullptr);
+        clickButton(box, IDOK);
+        ASSERT_TRUE(waitUntil([&] { return m_program.FindWindowNow(isMessageBox) == nullptr; }));
+    }
+
+    // IP Setting, the four numbers typed, OK.
+    void SetAddress(const char* a, const char* b, const char* c, const char* d) {
+        clickButton(m_wizard, IDC_IP_SETTING);
+        HWND address = m_program.WaitForAddressDialog();
+        ASSERT_NE(address, nullptr);
+        setItemText(address, IDC_OCTET1, a);
+        setItemText(address, IDC_OCTET2, b);
+        setItemText(address, IDC_OCTET3, c);
+        setItemText(address, IDC_OCTET4, d);
+        clickButton(address, IDOK);
+        ASSERT_TRUE(waitUntil([&] { return m_program.FindWindowNow(isAddressDialog) == nullptr; }));
+    }
+
+    void SetSimAddress() {
+        int a[4];
+        m_sim.Address(a[0], a[1], a[2], a[3]);
+        SetAddress(std::to_string(a[0]).c_str(), std::to_string(a[1]).c_str(),
+                   std::to_string(a[2]).c_str(), std::to_string(a[3]).c_str());
+    }
+
+    // Update pressed; waits for the attempt's message box, watching the
+    // progress bar meanwhile.
+    HWND UpdateUntilBox(bool* barShown = nullptr) {
+        clickButton(m_wizard, IDC_UPDATE);
+        bool shown = false;
+        HWND box = nullptr;
+        waitUntil([&] {
+            shown = shown || visible(m_wizard, IDC_PROGRESS);
+            return (box = m_program.FindWindowNow(isMessageBox)) != nullptr || !m_program.Running();
+        });
+        if (barShown)
+            *barShown = shown;
+        return box;
+    }
+
+    // Back to the screen before Update: the steps, a still and empty status
+    // line, the six controls enabled, no progress bar.
+    void ExpectIdle() {
+        waitUntil([&] {
+            bool enabled = true;
+            for (int id : kColumnControls)
+                enabled = enabled && IsWindowEnabled(GetDlgItem(m_wizard, id));
+            return enabled && itemText(m_wizard, IDC_INSTRUCTIONS) == programString(IDS_INSTRUCTIONS);
+        });
+        EXPECT_EQ(itemText(m_wizard, IDC_INSTRUCTIONS), programString(IDS_INSTRUCTIONS));
+        for (int id : kColumnControls)
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(m_wizard, id))) << id;
+        EXPECT_FALSE(visible(m_wizard, IDC_PROGRESS));
+        // Still: it stays empty for longer than two blink periods.
+        EXPECT_FALSE(waitUntil([&] { return !itemText(m_wizard, IDC_STATUS).empty(); }, 1300));
+    }
+
+    void Post(WPARAM code, LPARAM value) { PostMessageA(m_wizard, WM_USER + 101, code, value); }
+
+    std::string m_name;
+    std::string m_folder;
+    SimControl m_sim;
+    WizardProcess m_program;
+    HWND m_wizard = nullptr;
+};
+
+} // namespace
+
+// The welcome box reads the image's version; Cancel there ends the program
+// without another word.
+TEST_F(WizardTest, GreetingShowsTheImageVersionAndCancelEnds) {
+    const struct {
+        unsigned short version;
+        const char* shown;
+    } cases[] = {{0x0130, "1.30"}, {0x0105, "1.5"}, {0x010A, "1.a"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        WriteImage(c.version);
+        WizardProcess program;
+        ASSERT_TRUE(program.Start(m_folder));
+        HWND box = program.WaitForMessageBox();
+        ASSERT_NE(box, nullptr);
+        m_wizard = program.WaitForWizard();
+        ASSERT_NE(m_wizard, nullptr);
+        EXPECT_EQ(windowText(m_wizard), "FlashROM Update");
+        EXPECT_EQ(itemText(m_wizard, IDC_INSTRUCTIONS), programString(IDS_INSTRUCTIONS));
+
+        std::string text = ProgramBox(box, true);
+        EXPECT_NE(text.find(std::string("have version ") + c.shown + ". You can check"), std::string::npos)
+            << text;
+        Shot(box, std::string("welcome-") + c.shown);
+
+        clickButton(box, IDCANCEL);
+        ASSERT_TRUE(waitUntil([&] { return !IsWindow(box); }));
+        bool sawBox = true;
+        EXPECT_TRUE(program.WaitForExit(kWaitLimitMs, &sawBox));
+        EXPECT_FALSE(sawBox);
+    }
+}
+
+TEST_F(WizardTest, WithoutAnImageOnlyTheBadImageBoxThenTheEnd) {
+    ASSERT_TRUE(m_program.Start(m_folder));
+    HWND box = m_program.WaitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    m_wizard = m_program.WaitForWizard();
+    EXPECT_EQ(ProgramBox(box), "Unable to read new ROM image.");
+    Shot(box, "bad-image");
+    clickButton(box, IDOK);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(box); }));
+    bool sawBox = true;
+    EXPECT_TRUE(m_program.WaitForExit(kWaitLimitMs, &sawBox));
+    EXPECT_FALSE(sawBox);
+}
+
+// Nothing listens at 127.1.6.2: the probe fails and the transfer never starts.
+TEST_F(WizardTest, RefusedConnectionReportsAndReturnsToIdle) {
+    StartToIdle();
+    Shot(m_wizard, "idle");
+    SetAddress("127", "1", "6", "2");
+    bool barShown = true;
+    HWND box = UpdateUntilBox(&barShown);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(barShown);
+    EXPECT_EQ(ProgramBox(box), "Unable to connect to the Tavrin.");
+    Shot(m_wizard, "connect-failed");
+    clickButton(box, IDOK);
+    ExpectIdle();
+}
+
+TEST_F(WizardTest, FailedTransferHidesTheBarBeforeItsBox) {
+    m_sim.Set("ftp.disk_full", "1");
+    StartToIdle();
+    SetSimAddress();
+    HWND box = UpdateUntilBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(visible(m_wizard, IDC_PROGRESS));
+    EXPECT_EQ(ProgramBox(box), programString(IDS_COPY_FAILED));
+    Shot(m_wizard, "copy-failed");
+    clickButton(box, IDOK);
+    ExpectIdle();
+    // The install-and-start request was never made: the probe was the only
+    // connection to the bridge.
+    EXPECT_EQ(m_sim.Get("bridge.connections"), "accepted\n");
+}
+
+TEST_F(WizardTest, RefusedInstallReportsAndReturnsToIdle) {
+    m_sim.Set("bridge.answer", "500 Command failed");
+    StartToIdle();
+    SetSimAddress();
+    HWND box = UpdateUntilBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ProgramBox(box), "Unable to install the program on the Tavrin.");
+    Shot(m_wizard, "install-failed");
+    clickButton(box, IDOK);
+    ExpectIdle();
+}
+
+TEST_F(WizardTest, SuccessShowsTheCompletionDialogThenEnds) {
+    m_sim.Set("bridge.answer", "200 Command okay");
+    StartToIdle();
+    SetSimAddress();
+    clickButton(m_wizard, IDC_UPDATE);
+    HWND finish = m_program.WaitForFinishDialog();
+    ASSERT_NE(finish, nullptr);
+    EXPECT_EQ(m_program.FindWindowNow(isMessageBox), nullptr);
+    EXPECT_EQ(GetWindow(finish, GW_OWNER), m_wizard);
+    EXPECT_EQ(itemText(m_wizard, IDC_INSTRUCTIONS), "Setup completed.");
+    EXPECT_EQ(itemText(m_wizard, IDC_STATUS), "");
+    EXPECT_FALSE(visible(m_wizard, IDC_PROGRESS));
+    EXPECT_EQ(progressPosition(m_wizard), 100);
+    Shot(m_wizard, "completed");
+    Shot(finish, "finish-page1");
+
+    std::string documents = simDeviceRoot() + "\\home\\root\\Documents\\";
+    std::string bytes;
+    EXPECT_TRUE(readWholeFile(documents + kPackageName, bytes));
+    EXPECT_EQ(bytes.size(), 300000u);
+    EXPECT_TRUE(readWholeFile(documents + "ospack.vrom", bytes));
+    EXPECT_EQ(bytes.size(), fullImageSize);
+
+    std::string page1 = itemText(finish, IDC_MESSAGE);
+    clickButton(finish, IDCANCEL);
+    ASSERT_TRUE(waitUntil([&] { return itemText(finish, IDC_MESSAGE) != page1; }));
+    Shot(finish, "finish-page2");
+    EXPECT_TRUE(m_program.Running());
+    clickButton(finish, IDCANCEL);
+    EXPECT_TRUE(m_program.WaitForExit());
+}
+
+// While a step waits on the handheld, Escape, Enter and the close box leave the
+// dialog alone; once the attempt is over, Escape ends it as before.
+TEST_F(WizardTest, AttemptIgnoresEscapeEnterAndCloseBox) {
+    SilentHandheld handheld("127.1.6.3");
+    ASSERT_TRUE(handheld.Listening());
+    StartToIdle();
+    SetAddress("127", "1", "6", "3");
+    clickButton(m_wizard, IDC_UPDATE);
+    ASSERT_TRUE(waitUntil([&] { return itemText(m_wizard, IDC_INSTRUCTIONS) == stepText(IDS_TRANSFERRING); }));
+    for (int id : kColumnControls)
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(m_wizard, id))) << id;
+    Shot(m_wizard, "transferring");
+
+    pressKey(m_wizard, VK_ESCAPE);
+    pressKey(m_wizard, VK_RETURN);
+    PostMessageA(m_wizard, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PostMessageA(m_wizard, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(m_program.WaitForExit(1500));
+    EXPECT_TRUE(IsWindowVisible(m_wizard));
+    EXPECT_EQ(itemText(m_wizard, IDC_INSTRUCTIONS), stepText(IDS_TRANSFERRING));
+
+    handheld.Hangs();
+    HWND box = m_program.WaitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ProgramBox(box), programString(IDS_COPY_FAILED));
+    clickButton(box, IDOK);
+    ExpectIdle();
+
+    pressKey(m_wizard, VK_ESCAPE);
+    EXPECT_TRUE(m_program.WaitForExit());
+}
+
+// Events posted to the dialog as the worker and the transfer would send them.
+TEST_F(WizardTest, EventsMoveTheBarAndOthersChangeNothing) {
+    StartToIdle();
+    Post(0, 0); // the probe succeeded
+    ASSERT_TRUE(waitUntil([&] { return visible(m_wizard, IDC_PROGRESS); }));
+    EXPECT_EQ(itemText(m_wizard, IDC_INSTRUCTIONS), stepText(IDS_TRANSFERRING));
+    EXPECT_EQ(progressPosition(m_wizard), 0);
+
+    // Blinking by its phases: shown, blank, shown again.
+    std::string wait = programString(IDS_PLEASE_WAIT);
+    EXPECT_TRUE(waitUntil([&] { return itemText(m_wizard, IDC_STATUS) == wait; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return itemText(m_wizard, IDC_STATUS).empty(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return itemText(m_wizard, IDC_STATUS) == wait; }, 5000));
+
+    for (int percent : {0, 25, 100}) {
+        Post(4, percent);
+        EXPECT_TRUE(waitUntil([&] { return progressPosition(m_wizard) == percent; }, 5000)) << percent;
+        Shot(m_wizard, "progress-" + std::to_string(percent));
+    }
+    Post(4, 25);
+    ASSERT_TRUE(waitUntil([&] { return progressPosition(m_wizard) == 25; }, 5000));
+
+    for (WPARAM code : {3, 5, 7})
+        Post(code, 0);
+    Post(4, 25); // a marker: once it is handled, so are the codes before it
+    Sleep(300);
+    EXPECT_EQ(itemText(m_wizard, IDC_INSTRUCTIONS), stepText(IDS_TRANSFERRING));
+    EXPECT_TRUE(visible(m_wizard, IDC_PROGRESS));
+    EXPECT_EQ(progressPosition(m_wizard), 25);
+    EXPECT_EQ(m_program.FindWindowNow(isMessageBox), nullptr);
+    for (int id : kColumnControls)
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(m_wizard, id))) << id;
+
+    Post(1, 0); // the transfer is done; late progress must not bring the bar back
+    ASSERT_TRUE(waitUntil([&] { return !visible(m_wizard, IDC_PROGRESS); }));
+    EXPECT_EQ(itemText(m_wizard, IDC_INSTRUCTIONS), stepText(IDS_INSTALLING));
+    Post(4, 50);
+    ASSERT_TRUE(waitUntil([&] { return progressPosition(m_wizard) == 50; }, 5000));
+    EXPECT_FALSE(visible(m_wizard, IDC_PROGRESS));
+    Shot(m_wizard, "installing");
+
+    Post(2, 1); // the install failed
+    HWND box = m_program.WaitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ProgramBox(box), "Unable to install the program on the Tavrin.");
+    clickButton(box, IDOK);
+    ExpectIdle();
+}
