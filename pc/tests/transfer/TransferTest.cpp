@@ -200,8 +200,9 @@ TEST_P(TransferFailure, FailsAndDeletesWhatItsStepSent) {
     EXPECT_EQ(RemoteExists(imageName), c.imageRemains);
     const std::string commands = FtpCommands();
     EXPECT_EQ(countOf(commands, "STOR "), c.stores) << commands;
-    if (c.stores == 0)
+    if (c.stores == 0) {
         EXPECT_TRUE(m_window.TakeProgress().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
