@@ -1,0 +1,116 @@
+#include "TestDeviceRoot.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "ImageChecksum.h"
+
+namespace fs = std::filesystem;
+
+const char* const primaryImagePath = "/home/root/Documents/application/octet-stream/ospack.vrom";
+const char* const secondaryImagePath = "/home/root/Documents/ospack.vrom";
+
+namespace {
+const unsigned long flashSize = 0x1000000;
+const unsigned long windowSize = 0x1000020;
+
+void writeAt(const std::string& file, unsigned long offset, const std::vector<unsigned char>& bytes) {
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(offset));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + file);
+}
+} // namespace
+
+TestDeviceRoot::TestDeviceRoot() {
+    std::string pattern = (fs::temp_directory_path() / "romwright-device-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a device root");
+    root = pattern;
+    setenv("ROMWRIGHT_DEVICE_ROOT", root.c_str(), 1);
+    fs::create_directories(hostPath("/home/root/Documents/application/octet-stream"));
+    fs::create_directories(hostPath("/proc"));
+    fs::create_directories(hostPath("/firmware"));
+    { std::ofstream(hostPath("/firmware/rom.bin"), std::ios::binary); }
+    fs::resize_file(hostPath("/firmware/rom.bin"), flashSize);
+    { std::ofstream(hostPath("/firmware/handoff-window.bin"), std::ios::binary); }
+    fs::resize_file(hostPath("/firmware/handoff-window.bin"), windowSize);
+    setFirmwareModelCode(2);
+    setAcLine(1);
+}
+
+TestDeviceRoot::~TestDeviceRoot() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+std::string TestDeviceRoot::hostPath(const std::string& handheldPath) const { return root + handheldPath; }
+
+void TestDeviceRoot::setFirmwareModelCode(unsigned short model) {
+    std::vector<unsigned char> record(24, 0);
+    std::copy_n(versionRecordTag, versionRecordTagSize, record.begin());
+    storeLittleEndianWord(&record[recordVersionField], 0x0120);
+    storeLittleEndianWord(&record[recordModelCodeField], model);
+    writeAt(hostPath("/firmware/rom.bin"), versionRecordOffset, record);
+}
+
+void TestDeviceRoot::setAcLine(int acLineStatus) {
+    std::ofstream(hostPath("/proc/apm")) << "1.16 1.2 0x03 0x0" << acLineStatus << " 0x00 0x01 87% -1 ?\n";
+}
+
+void TestDeviceRoot::putFile(const std::string& handheldPath, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(hostPath(handheldPath), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void TestDeviceRoot::removeImages() {
+    fs::remove(hostPath(primaryImagePath));
+    fs::remove(hostPath(secondaryImagePath));
+}
+
+std::vector<std::string> TestDeviceRoot::platformLog() const {
+    std::vector<std::string> lines;
+    std::ifstream in(hostPath("/platform.log"));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool TestDeviceRoot::logHasLineStartingWith(const std::string& prefix) const {
+    for (const std::string& line : platformLog())
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    return false;
+}
+
+void TestDeviceRoot::clearPlatformLog() { fs::remove(hostPath("/platform.log")); }
+
+std::vector<unsigned char> TestDeviceRoot::window() const {
+    std::ifstream in(hostPath("/firmware/handoff-window.bin"), std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool TestDeviceRoot::windowIsAllZero() const {
+    std::vector<unsigned char> bytes = window();
+    return std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == 0; });
+}
+
+// In place: the window stays mapped in the test process.
+void TestDeviceRoot::zeroWindow() { writeAt(hostPath("/firmware/handoff-window.bin"), 0, std::vector<unsigned char>(windowSize)); }
+
+std::vector<unsigned char> makeTestImage(unsigned short model, int checksumError, unsigned long size) {
+    std::vector<unsigned char> image(fullImageSize);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<unsigned char>(i * 7 + (i >> 11));
+    unsigned char* record = &image[versionRecordOffset];
+    std::copy_n(versionRecordTag, versionRecordTagSize, record);
+    storeLittleEndianWord(record + recordModelCodeField, model);
+    storeLittleEndianWord(record + recordChecksumField,
+                          static_cast<unsigned short>(checksumOfImage(image.data()) + checksumError));
+    image.resize(size, 0);
+    return image;
+}
