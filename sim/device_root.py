@@ -2,12 +2,37 @@
 
 The FTP server's "/home/root/Documents" is the folder of that name here, the
 package installer unpacks into it, and the device updater's host platform
-resolves every absolute path it uses below it.
+resolves every absolute path it uses below it. Beside the handheld's own
+folders the root holds what the host platform serves in place of the machine:
+  firmware/rom.bin             the flash content (16 MiB); the installed
+                               firmware's version record lies at 0xFF4000
+  firmware/handoff-window.bin  the memory window the updater writes its
+                               hand-off block into
+  proc/apm                     the kernel's APM status line (AC line status)
+  platform.log                 one line per shell command, ioctl and device
+                               path the updater used
 """
 
 import os
+import struct
 
 DOCUMENTS = "home/root/Documents"
+IMAGE_FOLDER = DOCUMENTS + "/application/octet-stream"
+FLASH = "firmware/rom.bin"
+WINDOW = "firmware/handoff-window.bin"
+APM = "proc/apm"
+PLATFORM_LOG = "platform.log"
+
+FLASH_SIZE = 0x1000000
+WINDOW_SIZE = 0x1000020
+RECORD_OFFSET = 0xFF4000
+RECORD_TAG = b"VELTA QV-series "
+INSTALLED_VERSION = 0x0120
+QV7300_MODEL_CODE = 2
+
+
+def version_record(model_code, version=INSTALLED_VERSION):
+    return RECORD_TAG + struct.pack("<HHHH", 0, version, 0, model_code)
 
 
 class DeviceRoot:
@@ -21,5 +46,46 @@ class DeviceRoot:
             raise ValueError(f"path leaves the device root: {device_path}")
         return os.path.join(self.path, *parts)
 
+    def file(self, relative):
+        return os.path.join(self.path, relative)
+
     def lay_out(self):
-        os.makedirs(self.resolve("/" + DOCUMENTS), exist_ok=True)
+        os.makedirs(self.resolve("/" + IMAGE_FOLDER), exist_ok=True)
+        os.makedirs(self.file("firmware"), exist_ok=True)
+        os.makedirs(self.file("proc"), exist_ok=True)
+        if not os.path.exists(self.file(FLASH)):
+            with open(self.file(FLASH), "wb") as f:
+                f.truncate(FLASH_SIZE)
+            self.set_firmware_model_code(QV7300_MODEL_CODE)
+        if not os.path.exists(self.file(WINDOW)):
+            with open(self.file(WINDOW), "wb") as f:
+                f.truncate(WINDOW_SIZE)
+        if not os.path.exists(self.file(APM)):
+            self.set_ac_line(1)
+
+    # Changed in place: a running updater keeps both files mapped.
+    def set_firmware_model_code(self, model_code):
+        with open(self.file(FLASH), "r+b") as f:
+            f.seek(RECORD_OFFSET)
+            f.write(version_record(int(model_code)))
+
+    def firmware_model_code(self):
+        with open(self.file(FLASH), "rb") as f:
+            f.seek(RECORD_OFFSET + 0x16)
+            return struct.unpack("<H", f.read(2))[0]
+
+    def set_ac_line(self, status):
+        with open(self.file(APM), "w") as f:
+            f.write(f"1.16 1.2 0x03 0x{int(status):02x} 0x00 0x01 87% -1 ?\n")
+
+    def read_flash(self):
+        with open(self.file(FLASH), "rb") as f:
+            return f.read()
+
+    def write_flash(self, data):
+        with open(self.file(FLASH), "r+b") as f:
+            f.write(data)
+
+    def read_window(self):
+        with open(self.file(WINDOW), "rb") as f:
+            return f.read()

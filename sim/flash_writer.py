@@ -1,0 +1,81 @@
+"""The firmware's flash writer, as the device updater's host platform reaches it.
+
+The updater's firmware command ("ioctl /dev/apm_bios ... request=0x4132" in
+the device root's platform.log) makes it read the hand-off block from the
+window file: the magic, the length 0x01000000 and 16 MiB of data, which then
+become the new flash content. A bad block leaves the flash untouched.
+
+Recordings:
+  flash.result  one line per firmware command: "written" or "refused: <why>"
+"""
+
+import os
+import threading
+
+from device_root import FLASH_SIZE, PLATFORM_LOG, WINDOW_SIZE
+
+MAGIC = b"VELTA-ROMIMAGE00"
+FIRMWARE_COMMAND = "ioctl /dev/apm_bios "
+POLL_SECONDS = 0.02
+
+
+def is_firmware_command(line):
+    return line.startswith(FIRMWARE_COMMAND) and " request=0x4132 " in line + " "
+
+
+def judge_block(window):
+    """(flash data, None) for a good hand-off block, or (None, reason)."""
+    if len(window) < WINDOW_SIZE:
+        return None, "window too short"
+    if window[:16] != MAGIC:
+        return None, "bad magic"
+    length = int.from_bytes(window[16:20], "little")
+    if length != FLASH_SIZE:
+        return None, f"length 0x{length:08x}"
+    return window[0x20:0x20 + FLASH_SIZE], None
+
+
+class Service:
+    def __init__(self, board, commands, root, host):
+        self._board = board
+        self._root = root
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._watch, daemon=True)
+        board.declare_record("flash.result")
+
+    def start(self):
+        self._thread.start()
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join(timeout=5)
+
+    def _watch(self):
+        log = os.path.join(self._root.path, PLATFORM_LOG)
+        offset = 0
+        pending = b""
+        while not self._stop.wait(POLL_SECONDS):
+            try:
+                with open(log, "rb") as f:
+                    f.seek(0, os.SEEK_END)
+                    if f.tell() < offset:  # the log was cleared
+                        offset, pending = 0, b""
+                    f.seek(offset)
+                    chunk = f.read()
+            except FileNotFoundError:
+                offset, pending = 0, b""
+                continue
+            offset += len(chunk)
+            pending += chunk
+            *lines, pending = pending.split(b"\n")
+            for line in lines:
+                if is_firmware_command(line.decode("utf-8", "replace")):
+                    self.rewrite()
+
+    def rewrite(self):
+        data, reason = judge_block(self._root.read_window())
+        if data is None:
+            self._board.record("flash.result", f"refused: {reason}\n".encode())
+            return
+        self._root.write_flash(data)
+        self._board.record("flash.result", b"written\n")

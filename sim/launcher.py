@@ -1,0 +1,116 @@
+"""The handheld's application launcher behind "QPE/System execute(QString)".
+
+An application is known by a launcher entry (a .desktop file under
+/opt/QtPalmtop/apps) whose Exec names it; its program is
+/opt/QtPalmtop/bin/<name>. The program runs with the host platform pointed at
+the device root, offscreen unless launcher.display names an X display.
+
+Settings (switchboard keys), put into the device root when a program starts:
+  device.model_code  the installed firmware's model code (2, the QV-7300)
+  device.ac_line     the AC line status the kernel reports (1 on mains, 0 battery)
+  launcher.display   an X display for the programs ("" offscreen)
+Recordings:
+  launcher.started   one line per start: name and process id, TAB-separated
+  launcher.exited    one line per program that ended: name and exit status
+"""
+
+import glob
+import os
+import re
+import subprocess
+import threading
+
+from commands import COMMAND_OKAY
+
+APPS = "/opt/QtPalmtop/apps"
+BIN = "/opt/QtPalmtop/bin"
+APP_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9_.-]*\Z")
+
+UNKNOWN_APPLICATION = "500 Application not found"
+START_FAILED = "500 Application could not be started"
+
+
+def entry_exec(path):
+    """The Exec value of a launcher entry, or None."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                key, _, value = line.strip().partition("=")
+                if key == "Exec":
+                    return value.strip()
+    except OSError:
+        pass
+    return None
+
+
+class Service:
+    def __init__(self, board, commands, root, host):
+        self._board = board
+        self._root = root
+        self._lock = threading.Lock()
+        self._running = []
+        board.declare("device.model_code", 2)
+        board.declare("device.ac_line", 1)
+        board.declare("launcher.display", "")
+        board.declare_record("launcher.started")
+        board.declare_record("launcher.exited")
+        commands.register("QPE/System", "execute(QString)", self.execute)
+
+    def start(self):
+        pass
+
+    def stop(self):
+        with self._lock:
+            running, self._running = self._running, []
+        for process in running:
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+    def program_of(self, name):
+        """Host path of the installed program started by name, or None."""
+        if not APP_NAME.match(name):
+            return None
+        entries = glob.glob(os.path.join(self._root.resolve(APPS), "**", "*.desktop"), recursive=True)
+        if not any(entry_exec(e) == name for e in entries):
+            return None
+        program = self._root.resolve(f"{BIN}/{name}")
+        return program if os.path.isfile(program) and os.access(program, os.X_OK) else None
+
+    def environment(self):
+        env = dict(os.environ, ROMWRIGHT_DEVICE_ROOT=self._root.path)
+        display = self._board.value("launcher.display")
+        if display:
+            env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        else:
+            env["QT_QPA_PLATFORM"] = "offscreen"
+        return env
+
+    def execute(self, name):
+        program = self.program_of(name)
+        if program is None:
+            return UNKNOWN_APPLICATION
+        self._root.set_firmware_model_code(self._board.value("device.model_code"))
+        self._root.set_ac_line(self._board.value("device.ac_line"))
+        log_folder = self._root.resolve("/var/log")
+        os.makedirs(log_folder, exist_ok=True)
+        try:
+            with open(os.path.join(log_folder, name + ".log"), "ab") as output:
+                process = subprocess.Popen([program], cwd=self._root.resolve("/home/root"),
+                                           env=self.environment(), stdin=subprocess.DEVNULL,
+                                           stdout=output, stderr=subprocess.STDOUT)
+        except OSError:
+            return START_FAILED
+        with self._lock:
+            self._running.append(process)
+        self._board.record("launcher.started", f"{name}\t{process.pid}\n".encode())
+        threading.Thread(target=self._watch, args=(name, process), daemon=True).start()
+        return COMMAND_OKAY
+
+    def _watch(self, name, process):
+        status = process.wait()
+        self._board.record("launcher.exited", f"{name}\t{status}\n".encode())

@@ -1,0 +1,180 @@
+"""The package installer, the launcher's lookup and the flash writer, in process."""
+
+import gzip
+import io
+import os
+import sys
+import tarfile
+import time
+
+import pytest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+
+import flash_writer  # noqa: E402
+import launcher  # noqa: E402
+import package_installer  # noqa: E402
+from commands import COMMAND_OKAY, CommandTable  # noqa: E402
+from device_root import DeviceRoot  # noqa: E402
+from switchboard import Switchboard  # noqa: E402
+
+PACKAGE_PATH = "/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk"
+CONTROL = b"Package: qpe-appROM\nVersion: 1.5.0-1\nArchitecture: arm\nDescription: test\n"
+
+
+def targz(members):
+    """members: [(name, bytes or None for a folder, mode)]"""
+    raw = io.BytesIO()
+    with tarfile.open(fileobj=raw, mode="w") as tar:
+        for name, body, mode in members:
+            info = tarfile.TarInfo(name)
+            info.mode = mode
+            if body is None:
+                info.type = tarfile.DIRTYPE
+                tar.addfile(info)
+            else:
+                info.size = len(body)
+                tar.addfile(info, io.BytesIO(body))
+    return gzip.compress(raw.getvalue())
+
+
+def ar(members):
+    out = bytearray(b"!<arch>\n")
+    for name, body in members:
+        out += f"{name + '/':<16}{0:<12}{0:<6}{0:<6}{100644:<8}{len(body):<10}`\n".encode()
+        out += body + (b"\n" if len(body) & 1 else b"")
+    return bytes(out)
+
+
+def package(data_members, control=CONTROL, names=("debian-binary", "control.tar.gz", "data.tar.gz")):
+    bodies = [b"2.0\n", targz([("./control", control, 0o644)]), targz(data_members)]
+    return ar(list(zip(names, bodies)))
+
+
+GOOD_DATA = [
+    ("./opt", None, 0o755),
+    ("./opt/QtPalmtop/bin/romwright", b"#!/bin/sh\nexit 0\n", 0o755),
+    ("./opt/QtPalmtop/apps/Applications/romwright.desktop", b"[Desktop Entry]\nExec=romwright\n", 0o644),
+]
+
+
+@pytest.fixture
+def device(tmp_path):
+    board, commands, root = Switchboard(), CommandTable(), DeviceRoot(str(tmp_path / "root"))
+    root.lay_out()
+    services = [m.Service(board, commands, root, "127.0.5.9") for m in (package_installer, launcher)]
+    yield board, commands, root
+    for s in services:
+        s.stop()
+
+
+def put(root, path, data):
+    with open(root.resolve(path), "wb") as f:
+        f.write(data)
+
+
+def install(commands, path=PACKAGE_PATH):
+    return commands.dispatch("QPE/Package", "installPackage(QString)", path)
+
+
+def test_installs_a_package_and_records_it(device):
+    board, commands, root = device
+    put(root, PACKAGE_PATH, package(GOOD_DATA))
+    assert install(commands) == COMMAND_OKAY
+    program = root.resolve("/opt/QtPalmtop/bin/romwright")
+    assert os.access(program, os.X_OK)
+    assert board.get("installer.installed") == b"qpe-appROM\t1.5.0-1\n"
+    with open(root.resolve("/usr/lib/ipkg/info/qpe-appROM.list")) as f:
+        assert "/opt/QtPalmtop/bin/romwright\n" in f.read()
+
+
+@pytest.mark.parametrize("path, answer", [
+    ("/home/root/Documents/missing.ipk", package_installer.NOT_FOUND),
+    ("/home/root/Documents/../../../etc/passwd", package_installer.REFUSED),
+    ("/tmp/qpe-appROM_1.5.0-1_arm.ipk", package_installer.REFUSED),
+    ("home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk", package_installer.REFUSED),
+    ("/home/root/Documents", package_installer.REFUSED),
+])
+def test_refuses_what_is_not_a_package_in_documents(device, path, answer):
+    _, commands, root = device
+    put(root, PACKAGE_PATH, package(GOOD_DATA))
+    assert install(commands, path) == answer
+
+
+@pytest.mark.parametrize("data", [
+    b"",
+    b"not an archive at all",
+    package(GOOD_DATA)[:-100],
+    package(GOOD_DATA, names=("debian-binary", "data.tar.gz", "control.tar.gz")),
+    package(GOOD_DATA, control=b"Version: 1.5.0-1\n"),
+    package(GOOD_DATA + [("./../escaped", b"x", 0o644)]),
+    package(GOOD_DATA + [("/etc/absolute", b"x", 0o644)]),
+], ids=["empty", "garbage", "cut short", "members out of order", "no package name",
+        "member leaves the root", "absolute member"])
+def test_malformed_packages_install_nothing(device, data):
+    board, commands, root = device
+    put(root, PACKAGE_PATH, data)
+    assert install(commands) == package_installer.MALFORMED
+    assert not os.path.exists(root.resolve("/opt"))
+    assert not os.path.exists(os.path.join(os.path.dirname(root.path), "escaped"))
+    assert board.get("installer.installed") == b""
+
+
+def test_launcher_knows_only_installed_applications(device):
+    _, commands, root = device
+    execute = lambda name: commands.dispatch("QPE/System", "execute(QString)", name)  # noqa: E731
+    assert execute("romwright") == launcher.UNKNOWN_APPLICATION
+    put(root, PACKAGE_PATH, package(GOOD_DATA))
+    install(commands)
+    for name in ("../bin/romwright", "sh", ""):
+        assert execute(name) == launcher.UNKNOWN_APPLICATION
+
+
+def block(magic=flash_writer.MAGIC, length=0x01000000, fill=0x5A):
+    return magic + length.to_bytes(4, "little") + bytes(12) + bytes([fill]) * 0x1000000
+
+
+@pytest.mark.parametrize("window, reason", [
+    (block(), None),
+    (block(magic=b"VELTA-ROMIMAGE01"), "bad magic"),
+    (block(length=0x00F40000), "length 0x00f40000"),
+    (block()[:-1], "window too short"),
+], ids=["good", "bad magic", "short length", "short window"])
+def test_flash_writer_judges_the_block(window, reason):
+    data, why = flash_writer.judge_block(window)
+    assert why == reason
+    assert (data == bytes([0x5A]) * 0x1000000) if reason is None else data is None
+
+
+def test_flash_writer_rewrites_only_on_the_firmware_command(tmp_path):
+    board, root = Switchboard(), DeviceRoot(str(tmp_path))
+    root.lay_out()
+    writer = flash_writer.Service(board, CommandTable(), root, "127.0.5.9")
+    writer.start()
+    try:
+        with open(root.file("firmware/handoff-window.bin"), "wb") as f:
+            f.write(block(magic=b"wrong magic 0000"))
+        log = root.file("platform.log")
+        with open(log, "a") as f:
+            f.write("ioctl /dev/fb0 flags=0x2 request=0x4611 arg=3\n")
+            f.write("ioctl /dev/apm_bios flags=0x802 request=0x4132 arg=0\n")
+        wait_for(lambda: board.get("flash.result"))
+        assert board.get("flash.result") == b"refused: bad magic\n"
+        assert root.firmware_model_code() == 2
+
+        with open(root.file("firmware/handoff-window.bin"), "wb") as f:
+            f.write(block())
+        with open(log, "a") as f:
+            f.write("ioctl /dev/apm_bios flags=0x802 request=0x4132 arg=0\n")
+        wait_for(lambda: board.get("flash.result").count(b"\n") == 2)
+        assert board.get("flash.result") == b"refused: bad magic\nwritten\n"
+        assert root.read_flash() == bytes([0x5A]) * 0x1000000
+    finally:
+        writer.stop()
+
+
+def wait_for(condition, seconds=10):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        assert time.monotonic() < deadline, "timed out"
+        time.sleep(0.02)
