@@ -50,7 +50,8 @@ class DeviceRoot:
         return os.path.join(self.path, relative)
 
     def lay_out(self):
-        os.makedirs(self.resolve("/" + IMAGE_FOLDER), exist_ok=True)
+        # The image's first place, IMAGE_FOLDER, exists only once something is filed there.
+        os.makedirs(self.resolve("/" + DOCUMENTS), exist_ok=True)
         os.makedirs(self.file("firmware"), exist_ok=True)
         os.makedirs(self.file("proc"), exist_ok=True)
         if not os.path.exists(self.file(FLASH)):

@@ -1,0 +1,192 @@
+"""The built updater package on the simulated handheld: uploaded, installed and
+started through the handheld's own services, then driven with the pointer on
+an X display, as a person would, to a completed hand-off and to a failure.
+
+Needs the host build: ROMWRIGHT_PACKAGE (the .ipk) and ROMWRIGHT_ROMIMAGE (the
+image tool); ctest sets both.
+"""
+
+import ftplib
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+import pytest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SIM = os.path.join(HERE, "..", "handheld.py")
+ADDR = "127.0.5.1"
+CONTROL_PORT = 4250
+CAPTION = "Flash ROM Update Program"
+PACKAGE = os.environ.get("ROMWRIGHT_PACKAGE", "")
+ROMIMAGE = os.environ.get("ROMWRIGHT_ROMIMAGE", "")
+PACKAGE_ON_DEVICE = "/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk"
+# Yes on the main screen and Update on the confirmation screen sit in the same place.
+BUTTON_POINT = ("50", "265")
+
+# Run by ctest (device_updater_run), which names the build's files.
+pytestmark = pytest.mark.skipif(not (PACKAGE and ROMIMAGE), reason="run through ctest device_updater_run")
+
+
+def wait_for(condition, what, seconds=20):
+    deadline = time.monotonic() + seconds
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            pytest.fail(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+@pytest.fixture(scope="module")
+def display():
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        number = f.readline().strip()
+    yield ":" + number
+    xvfb.terminate()
+    xvfb.wait(timeout=10)
+
+
+class Handheld:
+    def __init__(self, root, display):
+        self.root = root
+        self.display = display
+        self.process = subprocess.Popen(
+            [sys.executable, SIM, "--addr", ADDR, "--root", root, "--control-port", str(CONTROL_PORT),
+             "--set", f"launcher.display={display}"],
+            stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        if self.process.stdout.readline().strip() != b"ready":
+            self.process.wait(timeout=10)
+            pytest.fail("the simulated handheld did not start")
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+    def control(self, request):
+        with socket.create_connection((ADDR, CONTROL_PORT), timeout=5) as s:
+            s.sendall(request.encode() + b"\n")
+            reply = s.makefile("rb")
+            status = reply.readline().decode()
+            assert status.startswith("OK "), status
+            return reply.read(int(status.split()[1]))
+
+    def upload(self, local, name):
+        with ftplib.FTP() as ftp:
+            ftp.connect(ADDR, 4242, timeout=10)
+            ftp.login("root", "")
+            ftp.cwd("/home/root/Documents")
+            with open(local, "rb") as f:
+                ftp.storbinary(f"STOR {name}", f)
+
+    def bridge(self, *calls):
+        with socket.create_connection((ADDR, 4243), timeout=10) as s:
+            lines = s.makefile("rb")
+            lines.readline()
+            answers = []
+            for line in ["USER root", "PASS " + self.control("get bridge.password").decode()] + list(calls):
+                s.sendall(line.encode() + b"\n")
+                answers.append(lines.readline().decode().rstrip("\n"))
+            return answers[2:]
+
+    def host_path(self, relative):
+        return os.path.join(self.root, relative)
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.display),
+                              capture_output=True, text=True, timeout=20).stdout.split()
+
+    def visible_window(self, name, other_than=None):
+        def find():
+            windows = [w for w in self.xdotool("search", "--onlyvisible", "--name", f"^{name}$") if w != other_than]
+            return windows[0] if len(windows) == 1 else None
+        return wait_for(find, f"the window {name!r}")
+
+    def click_button(self, window):
+        self.xdotool("mousemove", "--window", window, *BUTTON_POINT, "click", "1")
+
+
+@pytest.fixture
+def handheld(display):
+    root = tempfile.mkdtemp(prefix="romwright-device-")
+    device = Handheld(root, display)
+    yield device
+    device.stop()
+    shutil.rmtree(root, ignore_errors=True)
+
+
+@pytest.fixture
+def image(tmp_path):
+    path = str(tmp_path / "ospack.vrom")
+    payload = tmp_path / "payload"
+    payload.write_bytes(os.urandom(1 << 20))
+    subprocess.run([ROMIMAGE, "build", "-o", path, "--version", "1.30", "--model", "2", "--payload", str(payload)],
+                   check=True, capture_output=True)
+    return path
+
+
+def install_and_start(handheld, image):
+    handheld.upload(PACKAGE, os.path.basename(PACKAGE_ON_DEVICE))
+    handheld.upload(image, "ospack.vrom")
+    assert handheld.bridge(f"CALL QPE/Package installPackage(QString) {PACKAGE_ON_DEVICE} ",
+                           "CALL QPE/System execute(QString) romwright ") == ["200 Command okay"] * 2
+    return handheld.visible_window(CAPTION)
+
+
+def exit_status(handheld):
+    return wait_for(lambda: handheld.control("get launcher.exited").decode(), "the updater to end")
+
+
+def test_installed_updater_starts_and_no_ends_it(handheld, image):
+    main = install_and_start(handheld, image)
+    assert handheld.control("get installer.installed") == b"qpe-appROM\t1.5.0-1\n"
+    assert os.access(handheld.host_path("opt/QtPalmtop/bin/romwright"), os.X_OK)
+    handheld.xdotool("mousemove", "--window", main, "180", "265", "click", "1")  # No
+    assert exit_status(handheld) == "romwright\t0\n"
+
+
+def test_driven_to_a_completed_hand_off(handheld, image):
+    main = install_and_start(handheld, image)
+    handheld.click_button(main)  # Yes
+    confirmation = handheld.visible_window(CAPTION, other_than=main)
+    handheld.click_button(confirmation)  # Update
+
+    assert wait_for(lambda: handheld.control("get flash.result"), "the flash writer") == b"written\n"
+    with open(image, "rb") as f, open(handheld.host_path("firmware/rom.bin"), "rb") as flash:
+        assert flash.read() == f.read()
+    # The firmware has taken over: the updater stays up with its progress screen.
+    time.sleep(0.3)
+    assert handheld.control("get launcher.exited") == b""
+
+
+def test_driven_to_a_failure_on_battery(handheld, image):
+    handheld.control("set device.ac_line 0")
+    with open(handheld.host_path("firmware/rom.bin"), "rb") as f:
+        flash_before = f.read()
+    main = install_and_start(handheld, image)
+    handheld.click_button(main)
+    handheld.click_button(handheld.visible_window(CAPTION, other_than=main))
+
+    box = handheld.visible_window("Error")
+    handheld.xdotool("windowfocus", "--sync", box)
+    handheld.xdotool("key", "Return")
+    assert exit_status(handheld) == "romwright\t0\n"
+
+    assert handheld.control("get flash.result") == b""
+    with open(handheld.host_path("firmware/rom.bin"), "rb") as f:
+        assert f.read() == flash_before
+    with open(handheld.host_path("platform.log")) as f:
+        assert f.read() == "access /proc/apm\n"
