@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "GuardNames.h"
+#include "ProgramRun.h"
+#include "TestEnvironment.h"
+#include "TestImage.h"
+#include "UiDriver.h"
+#include "WindowPng.h"
+#include "resource.h"
+
+namespace {
+
+const char kTitle[] = "FlashROM Update";
+const char kSyncRunning[] =
+    "Other Meridane for QV application is executing.\nAfter terminate the application, Start File Transfer again.";
+
+// The wizard: the program's window that has the Update button.
+HWND findWizard(DWORD processId)
+{
+    for (HWND window : windowsOf(processId))
+        if (control(window, IDC_UPDATE))
+            return window;
+    return nullptr;
+}
+
+HWND waitForWizard(DWORD processId)
+{
+    HWND wizard = nullptr;
+    waitUntil([&] { return (wizard = findWizard(processId)) != nullptr; }, 20000);
+    return wizard;
+}
+
+// A visible icon in a message box: a static control showing an icon.
+bool showsIcon(HWND box)
+{
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        LONG style = ::GetWindowLongA(child, GWL_STYLE);
+        if (::IsWindowVisible(child) && (style & SS_TYPEMASK) == SS_ICON &&
+            ::SendMessageA(child, STM_GETICON, 0, 0))
+            return true;
+    }
+    return false;
+}
+
+// Holds a named mutex on a thread of its own, or leaves it abandoned.
+class MutexOwner {
+public:
+    MutexOwner(const char* name, bool abandon) : m_name(name), m_abandon(abandon)
+    {
+        m_taken = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_thread = ::CreateThread(nullptr, 0, run, this, 0, nullptr);
+        ::WaitForSingleObject(m_taken, 5000);
+        if (abandon)
+            ::WaitForSingleObject(m_thread, 5000);
+    }
+    ~MutexOwner()
+    {
+        ::SetEvent(m_release);
+        ::WaitForSingleObject(m_thread, 5000);
+        for (HANDLE h : {m_thread, m_taken, m_release, m_keep})
+            if (h)
+                ::CloseHandle(h);
+    }
+
+private:
+    static DWORD WINAPI run(LPVOID param)
+    {
+        MutexOwner* self = static_cast<MutexOwner*>(param);
+        HANDLE mutex = ::CreateMutexA(nullptr, TRUE, self->m_name);
+        // Keeps an abandoned mutex in existence after this thread ends.
+        ::DuplicateHandle(::GetCurrentProcess(), mutex, ::GetCurrentProcess(), &self->m_keep, 0, FALSE,
+                          DUPLICATE_SAME_ACCESS);
+        ::SetEvent(self->m_taken);
+        if (!self->m_abandon) {
+            ::WaitForSingleObject(self->m_release, 60000);
+            ::ReleaseMutex(mutex);
+        }
+        ::CloseHandle(mutex);
+        return 0;
+    }
+
+    const char* m_name;
+    bool m_abandon;
+    HANDLE m_taken = nullptr;
+    HANDLE m_release = nullptr;
+    HANDLE m_thread = nullptr;
+    HANDLE m_keep = nullptr;
+};
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The program must run from a folder whose path has spaces.
+        m_folder = makeScratchFolder("program folder with spaces");
+        m_program = m_folder + "\\romwright.exe";
+        ASSERT_TRUE(copyFile(windowsPathOf(ROMWRIGHT_EXE), m_program));
+        writeUpdateImage(m_folder);
+    }
+
+    // Started elsewhere than its own folder: it finds its files by its own path.
+    bool start(ProgramRun& run) { return run.start(m_program, "C:\\"); }
+
+    // Greeting answered with OK: the wizard is idle and enabled.
+    HWND waitForIdleWizard(ProgramRun& run, const char* screenshot = nullptr)
+    {
+        HWND wizard = waitForWizard(run.processId());
+        HWND greeting = waitForMessageBox(run.processId(), 20000, kTitle);
+        if (!wizard || !greeting)
+            return nullptr;
+        EXPECT_EQ(messageBoxText(greeting).rfind("Welcome to the Flash ROM update program.", 0), 0u);
+        if (screenshot) {
+            EXPECT_TRUE(saveWindowPng(wizard, artifactPath(screenshot)));
+        }
+        clickButton(greeting, IDOK);
+        if (!waitUntil([&] { return !::IsWindow(greeting) && isEnabled(wizard); }, 10000))
+            return nullptr;
+        return wizard;
+    }
+
+    // Ends a normally started program with Cancel, as the user would.
+    void cancelAndExpectExit(ProgramRun& run, HWND wizard)
+    {
+        clickButton(wizard, IDCANCEL);
+        DWORD exitCode = 1;
+        EXPECT_TRUE(run.waitForExit(20000, &exitCode));
+        EXPECT_EQ(exitCode, 0u);
+    }
+
+    std::string m_folder;
+    std::string m_program;
+};
+
+} // namespace
+
+TEST_F(Startup, StartsFromAFolderWithSpacesWithItsWizard) {
+    ProgramRun run;
+    ASSERT_TRUE(start(run));
+    HWND wizard = waitForIdleWizard(run, "wizard-greeting.png");
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(windowText(wizard), kTitle);
+    EXPECT_TRUE(saveWindowPng(wizard, artifactPath("wizard.png")));
+    cancelAndExpectExit(run, wizard);
+}
+
+TEST_F(Startup, SecondCopyEndsWithoutAnyWindow) {
+    ProgramRun first;
+    ASSERT_TRUE(start(first));
+    HWND wizard = waitForIdleWizard(first);
+    ASSERT_NE(wizard, nullptr);
+
+    ProgramRun second;
+    ASSERT_TRUE(start(second));
+    bool sawWindow = false;
+    EXPECT_TRUE(waitUntil([&] {
+        sawWindow = sawWindow || !windowsOf(second.processId()).empty();
+        return !second.running();
+    }, 20000));
+    EXPECT_FALSE(sawWindow);
+    DWORD exitCode = 1;
+    EXPECT_TRUE(second.waitForExit(0, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+
+    // The running copy goes on undisturbed.
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(::IsWindow(wizard));
+    cancelAndExpectExit(first, wizard);
+}
+
+TEST_F(Startup, SuiteRunningShowsOnlyItsMessageThenEnds) {
+    MutexOwner suite(ROMWRIGHT_SUITE_LAUNCH_MUTEX, false);
+    ProgramRun run;
+    ASSERT_TRUE(start(run));
+    HWND box = waitForMessageBox(run.processId(), 20000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(windowText(box), kTitle);
+    EXPECT_EQ(messageBoxText(box), kSyncRunning);
+    EXPECT_EQ(::GetWindow(box, GW_OWNER), nullptr);
+    EXPECT_FALSE(showsIcon(box));
+    EXPECT_EQ(control(box, IDCANCEL), nullptr);
+    EXPECT_EQ(windowsOf(run.processId()).size(), 1u);
+    EXPECT_TRUE(saveWindowPng(box, artifactPath("sync-running.png")));
+    clickButton(box, IDOK);
+    DWORD exitCode = 1;
+    EXPECT_TRUE(run.waitForExit(20000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(findWizard(run.processId()), nullptr);
+}
+
+TEST_F(Startup, ExistingFreeLaunchMutexIsTakenAndGivenBack) {
+    HANDLE launch = ::CreateMutexA(nullptr, FALSE, ROMWRIGHT_SUITE_LAUNCH_MUTEX);
+    ASSERT_NE(launch, nullptr);
+    ProgramRun run;
+    ASSERT_TRUE(start(run));
+    HWND wizard = waitForIdleWizard(run);
+    ASSERT_NE(wizard, nullptr);
+    // Held by the updater while it runs...
+    EXPECT_EQ(::WaitForSingleObject(launch, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    cancelAndExpectExit(run, wizard);
+    // ...and released, not abandoned, when it ends.
+    EXPECT_EQ(::WaitForSingleObject(launch, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    ::ReleaseMutex(launch);
+    ::CloseHandle(launch);
+}
+
+TEST_F(Startup, AbandonedLaunchMutexCountsAsTaken) {
+    MutexOwner former(ROMWRIGHT_SUITE_LAUNCH_MUTEX, true);
+    ProgramRun run;
+    ASSERT_TRUE(start(run));
+    HWND wizard = waitForIdleWizard(run);
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(findMessageBox(run.processId()), nullptr);
+    cancelAndExpectExit(run, wizard);
+}

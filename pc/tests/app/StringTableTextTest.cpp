@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "AfxString.h"
+#include "resource.h"
+
+// Length of entry id as stored, read without any buffer limit.
+static int storedLength(UINT id)
+{
+    const wchar_t* text = nullptr;
+    return ::LoadStringW(::GetModuleHandleA(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
+}
+
+TEST(CString, LoadsLongEntriesWhole) {
+    CString welcome;
+    ASSERT_TRUE(welcome.LoadString(IDS_WELCOME));
+    EXPECT_GT(welcome.GetLength(), 256);
+    EXPECT_EQ(welcome.GetLength(), storedLength(IDS_WELCOME));
+    EXPECT_EQ(welcome.str().substr(welcome.GetLength() - 36), " for back-up / restore instructions.");
+}
+
+TEST(CString, MissingEntryIsEmptyAndFalse) {
+    CString text("left over");
+    EXPECT_FALSE(text.LoadString(9999));
+    EXPECT_TRUE(text.IsEmpty());
+}
+
+TEST(CString, JoinsAndFormats) {
+    CString joined = AfxLoadString(IDS_CHECKING) + AfxLoadString(IDS_DO_NOT_REMOVE);
+    EXPECT_EQ(joined, "** Checking the connection. **\n\nDo not operate or remove the Tavrin while updating the software.");
+    CString formatted;
+    formatted.Format("%x.%0x", 1, 0x30);
+    EXPECT_EQ(formatted, "1.30");
+    EXPECT_NE(formatted, "1.3");
+    EXPECT_STREQ(static_cast<const char*>(formatted), "1.30");
+}
