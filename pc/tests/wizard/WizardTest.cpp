@@ -10,10 +10,11 @@
 #include <string>
 
 #include "ImageLayout.h"
-#include "Screenshot.h"
 #include "SimControl.h"
 #include "TestEnvironment.h"
+#include "UiDriver.h"
 #include "VersionRecord.h"
+#include "WindowPng.h"
 #include "WizardDriver.h"
 #include "resource.h"
 
@@ -33,7 +34,7 @@ std::string imageWithVersion(unsigned short version) {
 
 std::string stepText(UINT id) { return programString(id) + programString(IDS_DO_NOT_REMOVE); }
 
-bool visible(HWND hDlg, int id) { return IsWindowVisible(GetDlgItem(hDlg, id)) != FALSE; }
+bool visible(HWND hDlg, int id) { return isVisible(control(hDlg, id)); }
 
 int progressPosition(HWND wizard) {
     DWORD_PTR position = 0;
@@ -99,7 +100,7 @@ protected:
 
     void Shot(HWND hWnd, const std::string& state) {
         Sleep(400); // let it paint; the picture is an artifact, not a check
-        std::string path = windowsPathOf(ROMWRIGHT_ARTIFACTS) + "\\" + m_name + "-" + state + ".png";
+        std::string path = artifactPath("wizard-" + m_name + "-" + state + ".png");
         EXPECT_TRUE(saveWindowPng(hWnd, path)) << path;
     }
 
@@ -115,7 +116,7 @@ protected:
         if (icon)
             SendMessageTimeoutA(icon, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &hIcon);
         EXPECT_EQ(hIcon, 0u) << "the box shows an icon";
-        return itemText(box, 0xFFFF);
+        return controlText(box, 0xFFFF);
     }
 
     // Started with an image of version; the welcome box answered with OK.
@@ -127,7 +128,7 @@ protected:
         m_wizard = m_program.WaitForWizard();
         ASSERT_NE(m_wizard, nullptr);
         clickButton(box, IDOK);
-        ASSERT_TRUE(waitUntil([&] { return m_program.FindWindowNow(isMessageBox) == nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return m_program.FindWindowNow(isProgramMessageBox) == nullptr; }));
     }
 
     // IP Setting, the four numbers typed, OK.
@@ -135,10 +136,10 @@ protected:
         clickButton(m_wizard, IDC_IP_SETTING);
         HWND address = m_program.WaitForAddressDialog();
         ASSERT_NE(address, nullptr);
-        setItemText(address, IDC_OCTET1, a);
-        setItemText(address, IDC_OCTET2, b);
-        setItemText(address, IDC_OCTET3, c);
-        setItemText(address, IDC_OCTET4, d);
+        typeText(address, IDC_OCTET1, a);
+        typeText(address, IDC_OCTET2, b);
+        typeText(address, IDC_OCTET3, c);
+        typeText(address, IDC_OCTET4, d);
         clickButton(address, IDOK);
         ASSERT_TRUE(waitUntil([&] { return m_program.FindWindowNow(isAddressDialog) == nullptr; }));
     }
@@ -158,7 +159,7 @@ protected:
         HWND box = nullptr;
         waitUntil([&] {
             shown = shown || visible(m_wizard, IDC_PROGRESS);
-            return (box = m_program.FindWindowNow(isMessageBox)) != nullptr || !m_program.Running();
+            return (box = m_program.FindWindowNow(isProgramMessageBox)) != nullptr || !m_program.Running();
         });
         if (barShown)
             *barShown = shown;
@@ -171,15 +172,15 @@ protected:
         waitUntil([&] {
             bool enabled = true;
             for (int id : kColumnControls)
-                enabled = enabled && IsWindowEnabled(GetDlgItem(m_wizard, id));
-            return enabled && itemText(m_wizard, IDC_INSTRUCTIONS) == programString(IDS_INSTRUCTIONS);
+                enabled = enabled && isEnabled(control(m_wizard, id));
+            return enabled && controlText(m_wizard, IDC_INSTRUCTIONS) == programString(IDS_INSTRUCTIONS);
         });
-        EXPECT_EQ(itemText(m_wizard, IDC_INSTRUCTIONS), programString(IDS_INSTRUCTIONS));
+        EXPECT_EQ(controlText(m_wizard, IDC_INSTRUCTIONS), programString(IDS_INSTRUCTIONS));
         for (int id : kColumnControls)
-            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(m_wizard, id))) << id;
+            EXPECT_TRUE(isEnabled(control(m_wizard, id))) << id;
         EXPECT_FALSE(visible(m_wizard, IDC_PROGRESS));
         // Still: it stays empty for longer than two blink periods.
-        EXPECT_FALSE(waitUntil([&] { return !itemText(m_wizard, IDC_STATUS).empty(); }, 1300));
+        EXPECT_FALSE(waitUntil([&] { return !controlText(m_wizard, IDC_STATUS).empty(); }, 1300));
     }
 
     void Post(WPARAM code, LPARAM value) { PostMessageA(m_wizard, WM_USER + 101, code, value); }
@@ -210,7 +211,7 @@ TEST_F(WizardTest, GreetingShowsTheImageVersionAndCancelEnds) {
         m_wizard = program.WaitForWizard();
         ASSERT_NE(m_wizard, nullptr);
         EXPECT_EQ(windowText(m_wizard), "FlashROM Update");
-        EXPECT_EQ(itemText(m_wizard, IDC_INSTRUCTIONS), programString(IDS_INSTRUCTIONS));
+        EXPECT_EQ(controlText(m_wizard, IDC_INSTRUCTIONS), programString(IDS_INSTRUCTIONS));
 
         std::string text = ProgramBox(box, true);
         EXPECT_NE(text.find(std::string("have version ") + c.shown + ". You can check"), std::string::npos)
@@ -289,10 +290,10 @@ TEST_F(WizardTest, SuccessShowsTheCompletionDialogThenEnds) {
     clickButton(m_wizard, IDC_UPDATE);
     HWND finish = m_program.WaitForFinishDialog();
     ASSERT_NE(finish, nullptr);
-    EXPECT_EQ(m_program.FindWindowNow(isMessageBox), nullptr);
+    EXPECT_EQ(m_program.FindWindowNow(isProgramMessageBox), nullptr);
     EXPECT_EQ(GetWindow(finish, GW_OWNER), m_wizard);
-    EXPECT_EQ(itemText(m_wizard, IDC_INSTRUCTIONS), "Setup completed.");
-    EXPECT_EQ(itemText(m_wizard, IDC_STATUS), "");
+    EXPECT_EQ(controlText(m_wizard, IDC_INSTRUCTIONS), "Setup completed.");
+    EXPECT_EQ(controlText(m_wizard, IDC_STATUS), "");
     EXPECT_FALSE(visible(m_wizard, IDC_PROGRESS));
     EXPECT_EQ(progressPosition(m_wizard), 100);
     Shot(m_wizard, "completed");
@@ -305,9 +306,9 @@ TEST_F(WizardTest, SuccessShowsTheCompletionDialogThenEnds) {
     EXPECT_TRUE(readWholeFile(documents + "ospack.vrom", bytes));
     EXPECT_EQ(bytes.size(), fullImageSize);
 
-    std::string page1 = itemText(finish, IDC_MESSAGE);
+    std::string page1 = controlText(finish, IDC_MESSAGE);
     clickButton(finish, IDCANCEL);
-    ASSERT_TRUE(waitUntil([&] { return itemText(finish, IDC_MESSAGE) != page1; }));
+    ASSERT_TRUE(waitUntil([&] { return controlText(finish, IDC_MESSAGE) != page1; }));
     Shot(finish, "finish-page2");
     EXPECT_TRUE(m_program.Running());
     clickButton(finish, IDCANCEL);
@@ -322,18 +323,18 @@ TEST_F(WizardTest, AttemptIgnoresEscapeEnterAndCloseBox) {
     StartToIdle();
     SetAddress("127", "1", "6", "3");
     clickButton(m_wizard, IDC_UPDATE);
-    ASSERT_TRUE(waitUntil([&] { return itemText(m_wizard, IDC_INSTRUCTIONS) == stepText(IDS_TRANSFERRING); }));
+    ASSERT_TRUE(waitUntil([&] { return controlText(m_wizard, IDC_INSTRUCTIONS) == stepText(IDS_TRANSFERRING); }));
     for (int id : kColumnControls)
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(m_wizard, id))) << id;
+        EXPECT_FALSE(isEnabled(control(m_wizard, id))) << id;
     Shot(m_wizard, "transferring");
 
     pressKey(m_wizard, VK_ESCAPE);
     pressKey(m_wizard, VK_RETURN);
-    PostMessageA(m_wizard, WM_SYSCOMMAND, SC_CLOSE, 0);
+    closeBox(m_wizard);
     PostMessageA(m_wizard, WM_CLOSE, 0, 0);
     EXPECT_FALSE(m_program.WaitForExit(1500));
     EXPECT_TRUE(IsWindowVisible(m_wizard));
-    EXPECT_EQ(itemText(m_wizard, IDC_INSTRUCTIONS), stepText(IDS_TRANSFERRING));
+    EXPECT_EQ(controlText(m_wizard, IDC_INSTRUCTIONS), stepText(IDS_TRANSFERRING));
 
     handheld.Hangs();
     HWND box = m_program.WaitForMessageBox();
@@ -351,14 +352,14 @@ TEST_F(WizardTest, EventsMoveTheBarAndOthersChangeNothing) {
     StartToIdle();
     Post(0, 0); // the probe succeeded
     ASSERT_TRUE(waitUntil([&] { return visible(m_wizard, IDC_PROGRESS); }));
-    EXPECT_EQ(itemText(m_wizard, IDC_INSTRUCTIONS), stepText(IDS_TRANSFERRING));
+    EXPECT_EQ(controlText(m_wizard, IDC_INSTRUCTIONS), stepText(IDS_TRANSFERRING));
     EXPECT_EQ(progressPosition(m_wizard), 0);
 
     // Blinking by its phases: shown, blank, shown again.
     std::string wait = programString(IDS_PLEASE_WAIT);
-    EXPECT_TRUE(waitUntil([&] { return itemText(m_wizard, IDC_STATUS) == wait; }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return itemText(m_wizard, IDC_STATUS).empty(); }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return itemText(m_wizard, IDC_STATUS) == wait; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return controlText(m_wizard, IDC_STATUS) == wait; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return controlText(m_wizard, IDC_STATUS).empty(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return controlText(m_wizard, IDC_STATUS) == wait; }, 5000));
 
     for (int percent : {0, 25, 100}) {
         Post(4, percent);
@@ -372,16 +373,16 @@ TEST_F(WizardTest, EventsMoveTheBarAndOthersChangeNothing) {
         Post(code, 0);
     Post(4, 25); // a marker: once it is handled, so are the codes before it
     Sleep(300);
-    EXPECT_EQ(itemText(m_wizard, IDC_INSTRUCTIONS), stepText(IDS_TRANSFERRING));
+    EXPECT_EQ(controlText(m_wizard, IDC_INSTRUCTIONS), stepText(IDS_TRANSFERRING));
     EXPECT_TRUE(visible(m_wizard, IDC_PROGRESS));
     EXPECT_EQ(progressPosition(m_wizard), 25);
-    EXPECT_EQ(m_program.FindWindowNow(isMessageBox), nullptr);
+    EXPECT_EQ(m_program.FindWindowNow(isProgramMessageBox), nullptr);
     for (int id : kColumnControls)
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(m_wizard, id))) << id;
+        EXPECT_TRUE(isEnabled(control(m_wizard, id))) << id;
 
     Post(1, 0); // the transfer is done; late progress must not bring the bar back
     ASSERT_TRUE(waitUntil([&] { return !visible(m_wizard, IDC_PROGRESS); }));
-    EXPECT_EQ(itemText(m_wizard, IDC_INSTRUCTIONS), stepText(IDS_INSTALLING));
+    EXPECT_EQ(controlText(m_wizard, IDC_INSTRUCTIONS), stepText(IDS_INSTALLING));
     Post(4, 50);
     ASSERT_TRUE(waitUntil([&] { return progressPosition(m_wizard) == 50; }, 5000));
     EXPECT_FALSE(visible(m_wizard, IDC_PROGRESS));
