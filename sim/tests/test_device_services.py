@@ -178,3 +178,23 @@ def wait_for(condition, seconds=10):
     while not condition():
         assert time.monotonic() < deadline, "timed out"
         time.sleep(0.02)
+
+
+def test_launcher_starts_the_program_offscreen_on_the_device_root(device):
+    board, commands, root = device
+    report = "/tmp/started"
+    script = (b"#!/bin/sh\n"
+              b"echo \"$ROMWRIGHT_DEVICE_ROOT $QT_QPA_PLATFORM $(cat \"$ROMWRIGHT_DEVICE_ROOT/proc/apm\")\""
+              b" > \"$ROMWRIGHT_DEVICE_ROOT" + report.encode() + b"\"\n")
+    data = [entry if not entry[0].endswith("/romwright") else (entry[0], script, 0o755) for entry in GOOD_DATA]
+    os.makedirs(root.resolve("/tmp"))
+    put(root, PACKAGE_PATH, package(data))
+    assert install(commands) == COMMAND_OKAY
+    board.set("device.ac_line", "0")
+    board.set("device.model_code", "3")
+    assert commands.dispatch("QPE/System", "execute(QString)", "romwright") == COMMAND_OKAY
+    wait_for(lambda: board.get("launcher.exited") == b"romwright\t0\n")
+    with open(root.resolve(report)) as f:
+        path, platform, *apm = f.read().split()
+    assert (path, platform, apm[3]) == (root.path, "offscreen", "0x00")
+    assert root.firmware_model_code() == 3

@@ -102,6 +102,13 @@ class Handheld:
                 answers.append(lines.readline().decode().rstrip("\n"))
             return answers[2:]
 
+    def platform_log(self):
+        try:
+            with open(self.host_path("platform.log")) as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
     def host_path(self, relative):
         return os.path.join(self.root, relative)
 
@@ -140,7 +147,8 @@ def image(tmp_path):
 
 def install_and_start(handheld, image):
     handheld.upload(PACKAGE, os.path.basename(PACKAGE_ON_DEVICE))
-    handheld.upload(image, "ospack.vrom")
+    if image:
+        handheld.upload(image, "ospack.vrom")
     assert handheld.bridge(f"CALL QPE/Package installPackage(QString) {PACKAGE_ON_DEVICE} ",
                            "CALL QPE/System execute(QString) romwright ") == ["200 Command okay"] * 2
     return handheld.visible_window(CAPTION)
@@ -172,11 +180,39 @@ def test_driven_to_a_completed_hand_off(handheld, image):
     assert handheld.control("get launcher.exited") == b""
 
 
-def test_driven_to_a_failure_on_battery(handheld, image):
-    handheld.control("set device.ac_line 0")
+SEEN_IMAGE = "access /proc/apm\naccess /home/root/Documents/application/octet-stream/ospack.vrom\n" \
+             "access /home/root/Documents/ospack.vrom\n"
+
+
+def spoil(image, how):
+    """The image file made to fail one check; None for no image at all."""
+    if how == "missing":
+        return None
+    with open(image, "r+b") as f:
+        if how == "one byte short":
+            f.truncate(0xFFFFFF)
+        elif how == "checksum":
+            f.write(b"\xff")  # inside the checksummed region
+        elif how == "image model":
+            f.seek(0xFF4016)
+            f.write(b"\x03\x00")
+    return image
+
+
+@pytest.mark.parametrize("settings, how, looked_at", [
+    (["device.model_code 3"], "good", ""),
+    (["device.ac_line 0"], "missing", "access /proc/apm\n"),
+    ([], "missing", SEEN_IMAGE),
+    ([], "one byte short", SEEN_IMAGE),
+    ([], "image model", SEEN_IMAGE),
+    ([], "checksum", SEEN_IMAGE),
+], ids=["another model", "battery only", "no image", "damaged size", "image for another model", "bad checksum"])
+def test_driven_to_each_failure(handheld, image, settings, how, looked_at):
+    for setting in settings:
+        handheld.control("set " + setting)
+    main = install_and_start(handheld, spoil(image, how))
     with open(handheld.host_path("firmware/rom.bin"), "rb") as f:
         flash_before = f.read()
-    main = install_and_start(handheld, image)
     handheld.click_button(main)
     handheld.click_button(handheld.visible_window(CAPTION, other_than=main))
 
@@ -185,8 +221,8 @@ def test_driven_to_a_failure_on_battery(handheld, image):
     handheld.xdotool("key", "Return")
     assert exit_status(handheld) == "romwright\t0\n"
 
+    # It stopped where the check failed: no command, no ioctl, flash untouched.
+    assert handheld.platform_log() == looked_at
     assert handheld.control("get flash.result") == b""
     with open(handheld.host_path("firmware/rom.bin"), "rb") as f:
         assert f.read() == flash_before
-    with open(handheld.host_path("platform.log")) as f:
-        assert f.read() == "access /proc/apm\n"
