@@ -109,6 +109,8 @@ TEST(AddressDialog, ChecksEachBoxOnOk) {
             ASSERT_NE(box, nullptr);
             EXPECT_EQ(messageBoxText(box), c.message);
             EXPECT_EQ(windowText(box), kAppName);
+            EXPECT_EQ(messageBoxIcon(box), ::LoadIconA(nullptr, IDI_EXCLAMATION));
+            EXPECT_EQ(control(box, IDCANCEL), nullptr);
             clickButton(box, IDOK);
             EXPECT_TRUE(waitForGone(box));
             EXPECT_TRUE(::IsWindow(window)) << "a refused OK closed the dialog";

@@ -34,18 +34,6 @@ HWND waitForWizard(DWORD processId)
     return wizard;
 }
 
-// A visible icon in a message box: a static control showing an icon.
-bool showsIcon(HWND box)
-{
-    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        LONG style = ::GetWindowLongA(child, GWL_STYLE);
-        if (::IsWindowVisible(child) && (style & SS_TYPEMASK) == SS_ICON &&
-            ::SendMessageA(child, STM_GETICON, 0, 0))
-            return true;
-    }
-    return false;
-}
-
 // Holds a named mutex on a thread of its own, or leaves it abandoned.
 class MutexOwner {
 public:
@@ -181,7 +169,7 @@ TEST_F(Startup, SuiteRunningShowsOnlyItsMessageThenEnds) {
     EXPECT_EQ(windowText(box), kTitle);
     EXPECT_EQ(messageBoxText(box), kSyncRunning);
     EXPECT_EQ(::GetWindow(box, GW_OWNER), nullptr);
-    EXPECT_FALSE(showsIcon(box));
+    EXPECT_EQ(messageBoxIcon(box), nullptr);
     EXPECT_EQ(control(box, IDCANCEL), nullptr);
     EXPECT_EQ(windowsOf(run.processId()).size(), 1u);
     EXPECT_TRUE(saveWindowPng(box, artifactPath("sync-running.png")));

@@ -129,6 +129,20 @@ std::string messageBoxText(HWND box)
     return controlText(box, kMessageBoxTextId);
 }
 
+HICON messageBoxIcon(HWND box)
+{
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        LONG style = ::GetWindowLongA(child, GWL_STYLE);
+        if (!::IsWindowVisible(child) || (style & SS_TYPEMASK) != SS_ICON)
+            continue;
+        DWORD_PTR icon = 0;
+        ::SendMessageTimeoutA(child, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 2000, &icon);
+        if (icon)
+            return reinterpret_cast<HICON>(icon);
+    }
+    return nullptr;
+}
+
 HWND control(HWND dialog, int id)
 {
     return ::GetDlgItem(dialog, id);

@@ -14,6 +14,8 @@
 // Reading:
 //   windowText(hwnd), controlText(dialog, id)    by WM_GETTEXT, also across processes
 //   messageBoxText(box)                          the box's message
+//   messageBoxIcon(box)                          the icon it shows, nullptr for none (the
+//                                                system's are LoadIcon(nullptr, IDI_...))
 //   control(dialog, id), isEnabled(hwnd), isVisible(hwnd)
 //   focusOf(hwnd)                                the focus of hwnd's thread
 //   editSelection(edit, start, end)
@@ -46,6 +48,7 @@ std::vector<HWND> windowsOf(DWORD processId);
 std::string windowText(HWND window);
 std::string controlText(HWND dialog, int id);
 std::string messageBoxText(HWND box);
+HICON messageBoxIcon(HWND box);
 HWND control(HWND dialog, int id);
 bool isEnabled(HWND window);
 bool isVisible(HWND window);
