@@ -175,3 +175,22 @@ TEST(AddressDialog, DefaultFillsTheBoxesAndStaysOpen) {
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(fields(dialog), "192.168.129.201");
 }
+
+// From a box, Enter is OK (with its checks) and Escape is Cancel.
+TEST(AddressDialog, EnterConfirmsAndEscapeCancels) {
+    for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(key == VK_RETURN ? "Enter" : "Escape");
+        CAddressDlg dialog;
+        fill(dialog, 127, 1, 5, 1);
+        INT_PTR result = runDialog(dialog, [&] {
+            HWND window = waitForOwnWindow(kCaption);
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return focusOf(window) == control(window, IDC_OCTET1); }, 5000));
+            typeText(window, IDC_OCTET1, "10");
+            pressKey(window, key);
+            EXPECT_TRUE(waitForGone(window));
+        });
+        EXPECT_EQ(result, key == VK_RETURN ? IDOK : IDCANCEL);
+        EXPECT_EQ(fields(dialog), key == VK_RETURN ? "10.1.5.1" : "127.1.5.1");
+    }
+}
