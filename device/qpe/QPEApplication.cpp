@@ -1,9 +1,18 @@
 #include "QPEApplication.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QMetaObject>
 
-QPEApplication::QPEApplication(int& argc, char** argv, Type /*type*/) : QApplication(argc, argv) {}
+// The handheld's small system font: the screens' fixed geometries are laid out
+// for it, and a desktop-sized default would clip their texts.
+static const int systemFontPixelSize = 9;
+
+QPEApplication::QPEApplication(int& argc, char** argv, Type /*type*/) : QApplication(argc, argv) {
+    QFont systemFont = font();
+    systemFont.setPixelSize(systemFontPixelSize);
+    setFont(systemFont);
+}
 
 void QPEApplication::showMainWidget(QWidget* widget, bool nomax) {
     if (mainWidget)
