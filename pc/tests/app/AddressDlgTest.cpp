@@ -158,6 +158,9 @@ TEST(AddressDialog, ReportsOnlyTheFirstInvalidBox) {
         clickButton(window, IDCANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
+    // Read numbers are stored before their range check, the refused 300 too;
+    // the caller reads the fields only after IDOK.
+    EXPECT_EQ(fields(dialog), "10.168.129.300");
 }
 
 TEST(AddressDialog, DefaultFillsTheBoxesAndStaysOpen) {
