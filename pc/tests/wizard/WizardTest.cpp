@@ -212,6 +212,10 @@ TEST_F(WizardTest, GreetingShowsTheImageVersionAndCancelEnds) {
         ASSERT_NE(m_wizard, nullptr);
         EXPECT_EQ(windowText(m_wizard), "FlashROM Update");
         EXPECT_EQ(controlText(m_wizard, IDC_INSTRUCTIONS), programString(IDS_INSTRUCTIONS));
+        EXPECT_EQ(controlText(m_wizard, IDC_STATUS), "");
+        EXPECT_FALSE(visible(m_wizard, IDC_PROGRESS));
+        for (int id : kColumnControls)
+            EXPECT_TRUE(isEnabled(control(m_wizard, id))) << id;
 
         std::string text = ProgramBox(box, true);
         EXPECT_NE(text.find(std::string("have version ") + c.shown + ". You can check"), std::string::npos)
