@@ -51,15 +51,8 @@ def main(argv=None):
     root = DeviceRoot(args.root)
     root.lay_out()
 
-    services = []
-    for name in SERVICE_MODULES:
-        try:
-            module = importlib.import_module(name)
-        except ModuleNotFoundError as e:
-            if e.name != name:
-                raise
-            continue
-        services.append(module.Service(board, commands, root, args.addr))
+    services = [importlib.import_module(name).Service(board, commands, root, args.addr)
+                for name in SERVICE_MODULES]
 
     for item in args.set:
         key, _, value = item.partition("=")
