@@ -21,8 +21,8 @@ Recordings:
 """
 
 import socket
-import socketserver
-import threading
+
+from tcp_listener import TcpListener
 
 PORT = 4243
 SHIPPED_PASSWORD = "tavrin"
@@ -99,29 +99,21 @@ class Service:
         board.declare("bridge.answer", "")
         for key in ("bridge.received", "bridge.calls", "bridge.connections"):
             board.declare_record(key)
-        outer_board = board
 
-        class Handler(socketserver.StreamRequestHandler):
-            def handle(self):
-                try:
-                    serve_connection(outer_board, commands, self.rfile, self.wfile, self.connection)
-                except OSError:
-                    # A client that closes with our greeting unread resets the connection.
-                    pass
+        def serve(rfile, wfile, connection):
+            try:
+                serve_connection(board, commands, rfile, wfile, connection)
+            except OSError:
+                # A client that closes with our greeting unread resets the connection.
+                pass
 
-        class Server(socketserver.ThreadingTCPServer):
-            allow_reuse_address = True
-            daemon_threads = True
-
-        self._server = Server((host, PORT), Handler)
-        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
+        self._listener = TcpListener(host, PORT, serve)
 
     def start(self):
-        self._thread.start()
+        self._listener.start()
 
     def stop(self):
-        self._server.shutdown()
-        self._server.server_close()
+        self._listener.stop()
 
 
 def serve_connection(board, commands, rfile, wfile, connection):

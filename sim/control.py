@@ -5,8 +5,7 @@ Replies:   "OK <length>\\n" followed by exactly <length> bytes, or "ERR <text>\\
 Only tests and the demo use it; the handheld itself has no such port.
 """
 
-import socketserver
-import threading
+from tcp_listener import TcpListener
 
 
 def handle_request(board, line):
@@ -33,25 +32,10 @@ def handle_request(board, line):
     return b"OK %d\n" % len(payload) + payload
 
 
-class ControlServer:
+class ControlServer(TcpListener):
     def __init__(self, board, host, port):
-        outer_board = board
+        def serve(rfile, wfile, _connection):
+            line = rfile.readline().decode("utf-8", "replace").rstrip("\r\n")
+            wfile.write(handle_request(board, line))
 
-        class Handler(socketserver.StreamRequestHandler):
-            def handle(self):
-                line = self.rfile.readline().decode("utf-8", "replace").rstrip("\r\n")
-                self.wfile.write(handle_request(outer_board, line))
-
-        class Server(socketserver.ThreadingTCPServer):
-            allow_reuse_address = True
-            daemon_threads = True
-
-        self._server = Server((host, port), Handler)
-        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
-
-    def start(self):
-        self._thread.start()
-
-    def stop(self):
-        self._server.shutdown()
-        self._server.server_close()
+        super().__init__(host, port, serve)

@@ -18,7 +18,10 @@ import time
 import pytest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SIM = os.path.join(HERE, "..", "handheld.py")
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+
+from simulator import SimulatedHandheld  # noqa: E402
+
 ADDR = "127.0.5.1"
 CONTROL_PORT = 4250
 CAPTION = "Flash ROM Update Program"
@@ -56,33 +59,14 @@ def display():
     xvfb.wait(timeout=10)
 
 
-class Handheld:
+class Handheld(SimulatedHandheld):
     def __init__(self, root, display):
-        self.root = root
+        super().__init__(ADDR, root, [f"launcher.display={display}"], CONTROL_PORT)
         self.display = display
-        self.process = subprocess.Popen(
-            [sys.executable, SIM, "--addr", ADDR, "--root", root, "--control-port", str(CONTROL_PORT),
-             "--set", f"launcher.display={display}"],
-            stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
-        if self.process.stdout.readline().strip() != b"ready":
-            self.process.wait(timeout=10)
-            pytest.fail("the simulated handheld did not start")
-
-    def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        self.start()
 
     def control(self, request):
-        with socket.create_connection((ADDR, CONTROL_PORT), timeout=5) as s:
-            s.sendall(request.encode() + b"\n")
-            reply = s.makefile("rb")
-            status = reply.readline().decode()
-            assert status.startswith("OK "), status
-            return reply.read(int(status.split()[1]))
+        return self.request(request)
 
     def upload(self, local, name):
         with ftplib.FTP() as ftp:
