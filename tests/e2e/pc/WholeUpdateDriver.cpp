@@ -181,7 +181,7 @@ int main(int argc, char** argv)
                 shotTransfer = true;
             }
         }
-        finish = waitForFinishDialog(pid, 100);
+        finish = waitForFinishDialog(pid, 20);
     }
 
     say("step: " + controlText(wizard, IDC_INSTRUCTIONS));
