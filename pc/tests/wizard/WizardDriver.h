@@ -1,6 +1,4 @@
-// The wizard's windows as the GUI tests meet them: a run of romwright.exe in a
-// folder of its own, and its wizard, message boxes, address and completion
-// dialogs found among the windows of that run. Built on the UI driver.
+// What the wizard's GUI tests know of the built program besides its windows.
 #pragma once
 
 #include <windows.h>
@@ -8,42 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "ProgramRun.h"
-#include "UiDriver.h"
-
-// Every wait below gives up after this long.
-const DWORD kWaitLimitMs = 30000;
-
-inline bool waitUntil(const std::function<bool()>& condition) { return waitUntil(condition, kWaitLimitMs); }
-
-class WizardProcess {
-public:
-    // Runs folder\romwright.exe as the shell does, in that folder.
-    bool Start(const std::string& folder);
-    bool Running() const { return m_run.running(); }
-
-    // A visible top-level window of this run matching accept, or nullptr.
-    HWND FindWindowNow(const std::function<bool(HWND)>& accept) const;
-    // The same, polled until it shows, the program ends or timeoutMs passes.
-    HWND WaitForWindow(const std::function<bool(HWND)>& accept, DWORD timeoutMs = kWaitLimitMs) const;
-
-    HWND WaitForMessageBox() const;
-    HWND WaitForWizard() const;
-    HWND WaitForAddressDialog() const;
-    HWND WaitForFinishDialog() const;
-
-    // True when the program ended within timeoutMs; sawBox (if given) tells
-    // whether a message box showed meanwhile.
-    bool WaitForExit(DWORD timeoutMs = kWaitLimitMs, bool* sawBox = nullptr);
-
-private:
-    ProgramRun m_run;
-};
-
-bool isWizard(HWND window);
-bool isAddressDialog(HWND window);
-bool isFinishDialog(HWND window);
-bool isProgramMessageBox(HWND window);
+#include "RomwrightWindows.h"
 
 // String id of the built program's string table.
 std::string programString(UINT id);

@@ -18,14 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "ProgramRun.h"
-#include "UiDriver.h"
+#include "RomwrightWindows.h"
 #include "WindowPng.h"
 #include "resource.h"
 
 namespace {
 
-const DWORD kWindowLimitMs = 30000;
 // Connect, 17 MB over loopback and the install: generous, so a slow machine passes.
 const DWORD kAttemptLimitMs = 300000;
 
@@ -59,35 +57,6 @@ std::vector<std::string> splitAddress(const std::string& address)
     return parts;
 }
 
-bool isWizard(HWND window)
-{
-    return window && ::GetDlgItem(window, IDC_UPDATE) && ::GetDlgItem(window, IDC_PROGRESS);
-}
-
-HWND waitForWizard(DWORD processId)
-{
-    HWND wizard = nullptr;
-    waitUntil([&] {
-        for (HWND w : windowsOf(processId))
-            if (isWizard(w))
-                return (wizard = w) != nullptr;
-        return false;
-    }, kWindowLimitMs);
-    return wizard;
-}
-
-HWND waitForFinishDialog(DWORD processId, DWORD limitMs)
-{
-    HWND finish = nullptr;
-    waitUntil([&] {
-        for (HWND w : windowsOf(processId))
-            if (::GetDlgItem(w, IDC_MESSAGE) && ::GetDlgItem(w, IDC_PICTURE))
-                return (finish = w) != nullptr;
-        return false;
-    }, limitMs);
-    return finish;
-}
-
 void shoot(HWND window, const std::string& shots, const std::string& name)
 {
     // Let the windows below a box that just closed repaint first.
@@ -111,12 +80,11 @@ int main(int argc, char** argv)
     if (address.size() != 4)
         return fail("address must have four numbers");
 
-    ProgramRun program;
-    if (!program.start(folder + "\\romwright.exe", folder))
+    WizardProcess program;
+    if (!program.Start(folder))
         return fail("cannot start romwright.exe in " + folder);
-    const DWORD pid = program.processId();
 
-    HWND welcome = waitForMessageBox(pid, kWindowLimitMs);
+    HWND welcome = program.WaitForMessageBox();
     if (!welcome)
         return fail("no welcome box");
     const std::string welcomeText = messageBoxText(welcome);
@@ -126,14 +94,14 @@ int main(int argc, char** argv)
     shoot(welcome, shots, "pc-1-welcome");
     clickButton(welcome, IDOK);
 
-    HWND wizard = waitForWizard(pid);
+    HWND wizard = program.WaitForWizard();
     if (!wizard)
         return fail("no wizard window");
-    waitUntil([&] { return !findMessageBox(pid); }, kWindowLimitMs);
+    waitUntil([&] { return !program.FindWindowNow(isProgramMessageBox); });
     shoot(wizard, shots, "pc-2-idle");
 
     clickButton(wizard, IDC_IP_SETTING);
-    HWND addressBox = waitForWindow("IP Address Setting", pid, kWindowLimitMs);
+    HWND addressBox = program.WaitForAddressDialog();
     if (!addressBox)
         return fail("no address dialog");
     const int boxes[] = {IDC_OCTET1, IDC_OCTET2, IDC_OCTET3, IDC_OCTET4};
@@ -141,7 +109,7 @@ int main(int argc, char** argv)
         typeText(addressBox, boxes[i], address[i]);
     shoot(addressBox, shots, "pc-3-address");
     clickButton(addressBox, IDOK);
-    if (!waitUntil([&] { return !::IsWindow(addressBox) || !isVisible(addressBox); }, kWindowLimitMs))
+    if (!waitUntil([&] { return !::IsWindow(addressBox) || !isVisible(addressBox); }))
         return fail("the address was not accepted");
     say("address: " + std::string(argv[2]));
 
@@ -158,7 +126,7 @@ int main(int argc, char** argv)
     while (!finish) {
         if (::GetTickCount() - start > kAttemptLimitMs)
             return fail("the attempt did not finish in time");
-        if (HWND box = findMessageBox(pid)) {
+        if (HWND box = program.FindWindowNow(isProgramMessageBox)) {
             const std::string text = messageBoxText(box);
             shoot(box, shots, "pc-failure");
             return fail("message: " + oneLine(text));
@@ -181,22 +149,22 @@ int main(int argc, char** argv)
                 shotTransfer = true;
             }
         }
-        finish = waitForFinishDialog(pid, 20);
+        finish = program.FindWindowNow(isFinishDialog);
+        if (!finish)
+            ::Sleep(20);
     }
 
     say("step: " + controlText(wizard, IDC_INSTRUCTIONS));
     say("finish page 1: " + oneLine(controlText(finish, IDC_MESSAGE)));
     shoot(finish, shots, "pc-5-finish-page1");
     clickButton(finish, IDCANCEL);
-    if (!waitUntil([&] { return controlText(finish, IDC_MESSAGE).find("hard reset") != std::string::npos; },
-                   kWindowLimitMs))
+    if (!waitUntil([&] { return controlText(finish, IDC_MESSAGE).find("hard reset") != std::string::npos; }))
         return fail("the completion dialog did not turn to its second page");
     say("finish page 2: " + oneLine(controlText(finish, IDC_MESSAGE)));
     shoot(finish, shots, "pc-6-finish-page2");
     clickButton(finish, IDCANCEL);
 
-    DWORD exitCode = 0;
-    if (!program.waitForExit(kWindowLimitMs, &exitCode))
+    if (!program.WaitForExit())
         return fail("romwright.exe did not end after the completion dialog");
     say("romwright.exe ended");
     return 0;
