@@ -16,6 +16,14 @@ namespace {
 const char kTitle[] = "FlashROM Update";
 const char kAddressCaption[] = "IP Address Setting";
 
+void setLinkAddress(CDeviceLink& link, int a1, int a2, int a3, int a4)
+{
+    link.m_nAddr1 = a1;
+    link.m_nAddr2 = a2;
+    link.m_nAddr3 = a3;
+    link.m_nAddr4 = a4;
+}
+
 std::string linkAddress(const CDeviceLink& link)
 {
     return std::to_string(link.m_nAddr1) + "." + std::to_string(link.m_nAddr2) + "." +
@@ -84,10 +92,7 @@ TEST_F(IpSetting, AConfirmedAddressReachesTheDeviceLink) {
 
 TEST_F(IpSetting, DefaultThenCancelLeavesTheAddress) {
     CRomwrightDlg wizard;
-    wizard.m_link.m_nAddr1 = 127;
-    wizard.m_link.m_nAddr2 = 1;
-    wizard.m_link.m_nAddr3 = 5;
-    wizard.m_link.m_nAddr4 = 1;
+    setLinkAddress(wizard.m_link, 127, 1, 5, 1);
     runWizard(wizard, {[](HWND address) {
         EXPECT_EQ(boxes(address), "127.1.5.1");
         clickButton(address, IDC_DEFAULT);
@@ -99,10 +104,7 @@ TEST_F(IpSetting, DefaultThenCancelLeavesTheAddress) {
 
 TEST_F(IpSetting, DefaultThenOkSetsTheDefaultAddress) {
     CRomwrightDlg wizard;
-    wizard.m_link.m_nAddr1 = 127;
-    wizard.m_link.m_nAddr2 = 1;
-    wizard.m_link.m_nAddr3 = 5;
-    wizard.m_link.m_nAddr4 = 1;
+    setLinkAddress(wizard.m_link, 127, 1, 5, 1);
     runWizard(wizard, {[](HWND address) {
         clickButton(address, IDC_DEFAULT);
         EXPECT_TRUE(waitUntil([&] { return boxes(address) == "192.168.129.201"; }, 5000));
