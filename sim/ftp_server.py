@@ -8,6 +8,8 @@ Switches (read when the server acts, so tests flip them between requests):
   ftp.refuse_cwd=1        every directory change is refused (550)
   ftp.disk_full=1         every store is refused as a full disk would (552)
   ftp.listen=0            start-up only: the server does not listen at all
+  ftp.rate=BYTES          the link rate of each data connection in bytes a second,
+                          as a docked handheld's USB network link has (0: unlimited)
 Recording:
   ftp.commands            each command line received, PASS argument masked
 """
@@ -20,7 +22,7 @@ import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
@@ -63,7 +65,12 @@ def _handler_class(board, home):
             size = super().getsize(path)
             return max(size - 1, 0) if named("ftp.short_listing", path) else size
 
-    class DroppingDTP(DTPHandler):
+    class DeviceDTP(ThrottledDTPHandler):
+        def __init__(self, sock, cmd_channel):
+            # Read when the connection opens, so a test can change the rate between transfers.
+            self.read_limit = self.write_limit = int(board.value("ftp.rate"))
+            super().__init__(sock, cmd_channel)
+
         def handle_read(self):
             super().handle_read()
             if (self.receive and not self._closed and self.file_obj is not None
@@ -86,7 +93,7 @@ def _handler_class(board, home):
 
     class DeviceFTPHandler(FTPHandler):
         abstracted_fs = DeviceFS
-        dtp_handler = DroppingDTP
+        dtp_handler = DeviceDTP
         banner = "Tavrin FTP server ready."
 
         def pre_process_command(self, line, cmd, arg):
@@ -129,6 +136,7 @@ class Service:
         board.declare("ftp.short_listing", "")
         board.declare("ftp.refuse_cwd", "0")
         board.declare("ftp.disk_full", "0")
+        board.declare("ftp.rate", "0")
         board.declare_record("ftp.commands")
 
     def start(self):
