@@ -10,6 +10,8 @@ Settings (switchboard keys):
   bridge.fault     "" none; "close" accept and close at once; "silent" accept
                    and never speak; "crlf" end answers with CR LF;
                    "refuse_login" refuse the login yet answer the commands.
+  bridge.call_delay  seconds each CALL takes before it is answered, as the
+                   handheld takes to unpack a package (0 by default).
   bridge.answer    test-only: when not empty, the answers for successive CALL
                    lines, separated by "|", the last one repeating; the
                    handlers are then not asked.
@@ -21,6 +23,7 @@ Recordings:
 """
 
 import socket
+import time
 
 from tcp_listener import TcpListener
 
@@ -83,6 +86,7 @@ class Session:
         return SYNTAX_ERROR
 
     def _call(self, channel, message, argument):
+        time.sleep(float(self._board.value("bridge.call_delay")))
         previous = self._board.get("bridge.calls").count(b"\n")
         self._board.record("bridge.calls", f"{channel}\t{message}\t{argument}\n".encode())
         answers = self._board.value("bridge.answer")
@@ -97,6 +101,7 @@ class Service:
         board.declare("bridge.password", SHIPPED_PASSWORD)
         board.declare("bridge.fault", "")
         board.declare("bridge.answer", "")
+        board.declare("bridge.call_delay", "0")
         for key in ("bridge.received", "bridge.calls", "bridge.connections"):
             board.declare_record(key)
 
