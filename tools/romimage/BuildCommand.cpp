@@ -2,11 +2,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "CommandLine.h"
 #include "Commands.h"
+#include "HexText.h"
 #include "ImageBuilder.h"
 #include "ImageFiles.h"
 #include "ImageLayout.h"
+#include "ImageRules.h"
 #include "VersionText.h"
 
 // Decimal, or hexadecimal with a 0x prefix; the whole text must be the number.
@@ -26,52 +30,69 @@ static bool parseNumber(const std::string& text, unsigned long maxValue, unsigne
     return true;
 }
 
+static const std::vector<OptionSpec> buildOptions = {
+    {"--output", "-o", true}, {"--rom-version", "", true}, {"--model", "", true},
+    {"--payload", "", true},  {"--record-at", "", true},
+};
+
+// What a maintainer checks before shipping, on one line.
+static std::string summary(const std::string& output, const ImageRecipe& recipe,
+                           const std::vector<unsigned char>& image) {
+    return output + ": wrote " + std::to_string(image.size()) + " bytes, version " + versionText(recipe.version) +
+           ", record at " + hexOffset(recipe.recordOffset) + ", model code " + std::to_string(recipe.modelCode) +
+           ", checksum " + hexWord(storedChecksumOf(image.data())) + "\n";
+}
+
 int runBuild(const Arguments& args) {
-    std::string output, versionArg, payloadPath;
-    ImageRecipe recipe;
-    bool haveVersion = false;
-
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        if (option != "-o" && option != "--output" && option != "--version" && option != "--model" &&
-            option != "--payload" && option != "--record-at")
-            return fail("build: unknown option '" + option + "' (see romimage --help)");
-        if (i + 1 >= args.size())
-            return fail("build: " + option + " needs a value");
-        const std::string& value = args[++i];
-
-        if (option == "-o" || option == "--output") {
-            output = value;
-        } else if (option == "--version") {
-            if (!parseVersionText(value, recipe.version))
-                return fail("build: bad version '" + value +
-                            "': expected two hexadecimal parts of one or two digits, such as 1.30");
-            haveVersion = true;
-        } else if (option == "--model") {
-            unsigned long model;
-            if (!parseNumber(value, 0xFFFF, model))
-                return fail("build: bad model code '" + value + "': expected a number from 0 to 65535");
-            recipe.modelCode = static_cast<unsigned short>(model);
-        } else if (option == "--payload") {
-            payloadPath = value;
-        } else {
-            unsigned long offset;
-            if (!parseNumber(value, 0xFFFFFFFF, offset) ||
-                (offset != versionRecordOffset && offset != fallbackRecordOffset))
-                return fail("build: bad record place '" + value + "': expected 0xFF4000 or 0xFA1000");
-            recipe.recordOffset = offset;
-        }
-    }
-    if (output.empty())
-        return fail("build: -o FILE is required");
-    if (!haveVersion)
-        return fail("build: --version X.Y is required");
-
+    CommandLine line;
     std::string error;
-    if (!payloadPath.empty() && !readFileAtMost(payloadPath, fullImageSize, recipe.payload, error))
+    if (!parseCommandLine(args, buildOptions, line, error)) {
+        if (error == "unknown option '--version'")
+            error += "; the image's version is --rom-version X.Y";
+        return usageError("build", error);
+    }
+    if (!line.operands.empty())
+        return usageError("build", "unexpected argument '" + line.operands[0] + "'");
+
+    std::string output = line.value("--output");
+    if (!line.has("--output"))
+        return usageError("build", "-o FILE is required");
+    if (output.empty())
+        return usageError("build", "-o needs a file name");
+    if (output == "-")
+        return usageError("build", "-o -: an image is not written to standard output; name a file");
+
+    ImageRecipe recipe;
+    if (!line.has("--rom-version"))
+        return usageError("build", "--rom-version X.Y is required");
+    std::string value = line.value("--rom-version");
+    if (!parseVersionText(value, recipe.version))
+        return fail("build: bad version '" + value +
+                    "': expected two hexadecimal parts of one or two digits, such as 1.30");
+
+    if (line.has("--model")) {
+        value = line.value("--model");
+        unsigned long model;
+        if (!parseNumber(value, 0xFFFF, model))
+            return fail("build: bad model code '" + value + "': expected a number from 0 to 65535");
+        recipe.modelCode = static_cast<unsigned short>(model);
+    }
+    if (line.has("--record-at")) {
+        value = line.value("--record-at");
+        unsigned long offset;
+        if (!parseNumber(value, 0xFFFFFFFF, offset) ||
+            (offset != versionRecordOffset && offset != fallbackRecordOffset))
+            return fail("build: bad record place '" + value + "': expected " + hexOffset(versionRecordOffset) +
+                        " or " + hexOffset(fallbackRecordOffset));
+        recipe.recordOffset = offset;
+    }
+    if (line.has("--payload") &&
+        !readFileAtMost(line.value("--payload"), fullImageSize, recipe.payload, error))
         return fail("build: payload " + error);
 
-    if (!writeWholeFile(output, buildImage(recipe), error))
+    std::vector<unsigned char> image = buildImage(recipe);
+    if (!replaceFile(output, image, error))
         return fail("build: " + error);
+    std::fputs(summary(output, recipe, image).c_str(), stdout);
     return 0;
 }

@@ -16,3 +16,6 @@ int runVerify(const Arguments& args);
 
 // Reports a problem on stderr and returns exitFailure.
 int fail(const std::string& message);
+
+// The same for a command line the command cannot take, pointing to the help.
+int usageError(const std::string& command, const std::string& message);

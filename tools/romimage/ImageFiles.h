@@ -1,4 +1,5 @@
-// Whole-file reading and writing for the tool, with messages that say why.
+// Whole-file reading and writing for the tool, with messages that name the
+// file and say why.
 #pragma once
 
 #include <string>
@@ -8,8 +9,11 @@
 bool readFileAtMost(const std::string& path, std::size_t maxSize, std::vector<unsigned char>& bytes,
                     std::string& error);
 
-// Writes bytes to path, replacing it; a partial file is removed on failure.
-bool writeWholeFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error);
+// Replaces path with bytes as one step: they go to a temporary file in the
+// same folder, which is flushed, closed and renamed over path. On failure only
+// the temporary file is removed, so whatever path held stays as it was. An
+// existing path that is not a regular file (after symbolic links) is refused.
+bool replaceFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error);
 
 // Whether path names an existing regular file, and its size; otherwise error
 // says why.
