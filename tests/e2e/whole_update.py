@@ -93,7 +93,7 @@ def prepare_pc_folder(build, folder, version):
     payload = os.path.join(folder, "..", "firmware-payload.bin")
     with open(payload, "wb") as f:
         f.write(os.urandom(0xFE0000))
-    subprocess.run([build.romimage, "build", "-o", os.path.join(folder, IMAGE), "--version", version,
+    subprocess.run([build.romimage, "build", "-o", os.path.join(folder, IMAGE), "--rom-version", version,
                     "--model", "2", "--payload", payload], check=True, capture_output=True)
     os.remove(payload)
 
