@@ -1,16 +1,23 @@
-"""Round trips through the romimage tool: what build writes, info and verify
-judge as the two updaters would; bad input gets an error, never a crash."""
+"""The romimage tool as a release tool: verify judges as both updaters do, build
+replaces its output in one step or not at all, and bad input gets one clear
+usage error, never a crash."""
+import json
 import os
 import random
+import re
+import shutil
+import stat
 import subprocess
 import sys
 import tempfile
 import unittest
 
 ROMIMAGE = None
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 FULL = 0x1000000
-DAMAGED = '"Image file for updating are \\ndamaged."'
-NOT_QV7300 = '"Image file for updating are \\nnot for QV-7300."'
+DAMAGED = "Image file for updating are \ndamaged."
+NOT_QV7300 = "Image file for updating are \nnot for QV-7300."
+NO_RECORD = "Unable to read new ROM image."
 
 
 def run(*args):
@@ -23,6 +30,25 @@ def word(data, offset):
     return data[offset] | data[offset + 1] << 8
 
 
+def region_sum(data):
+    return sum(word(data, i) for i in range(0, 0xFE0000, 2)) & 0xFFFF
+
+
+def set_byte(offset, value):
+    return lambda d: d.__setitem__(offset, value)
+
+
+def cut_to(length):
+    return lambda d: d.__delitem__(slice(length, None))
+
+
+def both(*changes):
+    def change(d):
+        for c in changes:
+            c(d)
+    return change
+
+
 class RomimageTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
@@ -31,114 +57,248 @@ class RomimageTest(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def build(self, *args):
-        result = run("build", "-o", self.image, *args)
+    def build(self, *args, output=None):
+        result = run("build", "-o", output or self.image, *args)
         self.assertEqual(result.returncode, 0, result.stderr)
-        with open(self.image, "rb") as f:
-            return bytearray(f.read())
+        with open(output or self.image, "rb") as f:
+            return bytearray(f.read()), result.stdout
 
-    def rewrite(self, data):
-        with open(self.image, "wb") as f:
+    def write(self, name, data):
+        path = os.path.join(self.dir.name, name)
+        with open(path, "wb") as f:
             f.write(data)
+        return path
 
-    def test_built_image_is_accepted_and_described(self):
-        payload = os.path.join(self.dir.name, "payload")
-        content = random.Random(3).randbytes(0x123457)
-        with open(payload, "wb") as f:
-            f.write(content)
-        data = self.build("--version", "1.30", "--model", "2", "--payload", payload)
-
-        self.assertEqual(len(data), FULL)
-        self.assertEqual(bytes(data[:len(content)]), content)
-        self.assertEqual(bytes(data[0xFF4000:0xFF4010]), b"VELTA QV-series ")
-        self.assertEqual(word(data, 0xFF4012), 0x0130)
-        self.assertEqual(word(data, 0xFF4016), 2)
-        self.assertEqual(word(data, 0xFF4014), sum(word(data, i) for i in range(0, 0xFE0000, 2)) & 0xFFFF)
-
-        info = run("info", self.image)
-        self.assertEqual(info.returncode, 0, info.stderr)
-        lines = info.stdout.splitlines()
-        self.assertIn("record: at 0xFF4000", lines)
-        self.assertIn("version: 1.30 (0x0130)", lines)
-        self.assertIn("model code: 2", lines)
-        self.assertIn("device updater: accepted", lines)
-        self.assertEqual(run("verify", self.image).returncode, 0)
-
-    def test_record_at_older_place(self):
-        data = self.build("--version", "1.5", "--record-at", "0xFA1000")
-        self.assertNotEqual(bytes(data[0xFF4000:0xFF4010]), b"VELTA QV-series ")
-        info = run("info", self.image).stdout.splitlines()
-        self.assertIn("record: at 0xFA1000", info)
-        self.assertIn("version: 1.5 (0x0105)", info)
-        self.assertEqual(run("verify", self.image).returncode, 0)
-
-    def test_device_verdicts(self):
-        data = self.build("--version", "2.0")
+    def test_verify_table(self):
+        built, _ = self.build("--rom-version", "2.0")
+        older, _ = self.build("--rom-version", "2.0", "--record-at", "0xFA1000",
+                              output=os.path.join(self.dir.name, "older"))
+        off_by_one = (built[0xFF4014] + 1) & 0xFF
+        # name, image, change, PC rule, device rule, exit status (None: accepted)
         cases = [
-            ("checksum one off", lambda d: d.__setitem__(0xFF4014, (d[0xFF4014] + 1) & 0xFF), "checksum rule", DAMAGED),
-            ("region byte changed", lambda d: d.__setitem__(0x100, d[0x100] ^ 1), "checksum rule", DAMAGED),
-            ("model 3", lambda d: d.__setitem__(0xFF4016, 3), "model rule", NOT_QV7300),
-            ("0xF40000 bytes", lambda d: d.__delitem__(slice(0xF40000, None)), "model rule", NOT_QV7300),
-            ("one byte short", lambda d: d.__delitem__(slice(FULL - 1, None)), "size rule", DAMAGED),
-            ("empty", lambda d: d.clear(), "size rule", DAMAGED),
+            ("built", built, None, None, None, 0),
+            ("tag byte broken", built, set_byte(0xFF4003, ord("x")), "record", None, 1),
+            ("record only at 0xFA1000", older, None, None, None, 0),
+            # 0xFA1000 lies inside the checksum region, so the device sees the change too.
+            ("both places broken", older, set_byte(0xFA1000, ord("v")), "record", "checksum", 1),
+            ("record cut off by the end", built, cut_to(0xFF4000 + 20), "record", "size", 1),
+            ("longer than 16 MiB", built, lambda d: d.extend(b"\xAA" * 5), None, None, 0),
+            ("one byte short", built, cut_to(FULL - 1), None, "size", 1),
+            ("0xF40000 bytes", built, cut_to(0xF40000), "record", "model", 1),
+            ("model 3", built, set_byte(0xFF4016, 3), None, "model", 1),
+            ("model 3, checksum off", built, both(set_byte(0xFF4016, 3), set_byte(0xFF4014, off_by_one)),
+             None, "model", 1),
+            ("checksum one off", built, set_byte(0xFF4014, off_by_one), None, "checksum", 1),
+            ("region byte changed", built, set_byte(0x100, built[0x100] ^ 1), None, "checksum", 1),
+            ("empty", bytearray(), None, "record", "size", 1),
         ]
-        for name, change, rule, message in cases:
+        messages = {None: None, "record": NO_RECORD, "size": DAMAGED, "model": NOT_QV7300, "checksum": DAMAGED}
+        for name, image, change, pc_rule, device_rule, status in cases:
             with self.subTest(name):
-                changed = bytearray(data)
-                change(changed)
-                self.rewrite(changed)
-                verify = run("verify", self.image)
-                self.assertEqual(verify.returncode, 1)
-                self.assertEqual(verify.stdout.strip(), f"device updater: rejected by the {rule}: {message}")
-        # Bytes outside the region, the tag included, are not the device's concern.
-        changed = bytearray(data)
-        changed[0xFF4000] = ord("X")
-        self.rewrite(changed)
-        self.assertEqual(run("verify", self.image).returncode, 0)
-        self.assertIn("record: not found", run("info", self.image).stdout)
+                data = bytearray(image)
+                if change:
+                    change(data)
+                path = self.write(name.replace(" ", "-"), data)
 
-    def test_bad_input_is_a_clear_error(self):
-        missing = os.path.join(self.dir.name, "missing")
+                verify = run("verify", path)
+                self.assertEqual(verify.returncode, status, verify.stdout + verify.stderr)
+                lines = verify.stdout.splitlines()
+                self.assertEqual(len(lines), 2, verify.stdout)
+                self.assertTrue(all(line.startswith(path + ": ") for line in lines), lines)
+                self.assertNotIn("\\n", verify.stdout)
+                for line, who, rule in ((lines[0], "PC updater", pc_rule), (lines[1], "device updater", device_rule)):
+                    self.assertTrue(line.startswith(f"{path}: {who}: "), line)
+                    if rule is None:
+                        self.assertIn(f"{who}: accepted", line)
+                    else:
+                        one_line = messages[rule].replace(" \n", " ")
+                        self.assertIn(f"{who}: rejected by the {rule} rule (", line)
+                        self.assertTrue(line.endswith(f'"{one_line}"'), line)
+
+                report = json.loads(run("verify", "--json", path).stdout)
+                self.assertEqual(report["file"], path)
+                self.assertEqual(report["size"], len(data))
+                self.assertEqual(report["accepted"], status == 0)
+                for who, rule in (("pc", pc_rule), ("device", device_rule)):
+                    self.assertEqual(report[who], {"verdict": "rejected" if rule else "accepted", "rule": rule,
+                                                   "message": messages[rule]})
+
+        result = run("verify", self.dir.name)
+        self.assertEqual((result.returncode, result.stdout), (2, ""))
+        self.assertIn(self.dir.name + ": is a directory", result.stderr)
+
+    def test_round_trip(self):
+        content = random.Random(3).randbytes(0x123457)
+        payload = self.write("payload", content)
+        # options, version text, version code, record offset, model code, verify's status
         cases = [
-            ("build", "-o", self.image, "--version", "1.300"),
-            ("build", "-o", self.image, "--version", "130"),
-            ("build", "-o", self.image, "--version", "1.3g"),
-            ("build", "-o", self.image),
-            ("build", "--version", "1.30"),
-            ("build", "-o", self.image, "--version", "1.30", "--model", "65536"),
-            ("build", "-o", self.image, "--version", "1.30", "--model", "-1"),
-            ("build", "-o", self.image, "--version", "1.30", "--record-at", "0x100"),
-            ("build", "-o", self.image, "--version", "1.30", "--payload", missing),
-            ("build", "-o", self.image, "--version", "1.30", "--payload", self.dir.name),
-            ("build", "-o", self.image, "--version"),
-            ("build", "-o", self.image, "--version", "1.30", "--frobnicate", "1"),
-            ("build", "-o", os.path.join(missing, "x.vrom"), "--version", "1.30"),
-            ("info", missing),
-            ("info", self.dir.name),
-            ("verify",),
-            ("verify", missing, missing),
-            ("explode",),
-            (),
+            (["-o", self.image, "--rom-version", "1.30", "--model", "2", "--payload", payload], "1.30", 0x0130,
+             0xFF4000, 2, 0),
+            (["--output", self.image, "--rom-version=1.5", "--record-at=0xFA1000"], "1.5", 0x0105, 0xFA1000, 2, 0),
+            (["--output=" + self.image, "--rom-version", "a.0", "--model=0x3"], "a.0", 0x0A00, 0xFF4000, 3, 1),
         ]
-        for args in cases:
+        for args, version, code, offset, model, status in cases:
+            with self.subTest(args=args):
+                result = run("build", *args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(self.image, "rb") as f:
+                    data = f.read()
+                checksum = region_sum(data)
+                self.assertEqual(len(data), FULL)
+                self.assertEqual(data[offset:offset + 16], b"VELTA QV-series ")
+                self.assertEqual((word(data, offset + 0x12), word(data, 0xFF4016), word(data, 0xFF4014)),
+                                 (code, model, checksum))
+                if "--payload" in args:
+                    self.assertEqual(data[:len(content)], content)
+                self.assertEqual(result.stdout,
+                                 f"{self.image}: wrote {FULL} bytes, version {version}, record at 0x{offset:X}, "
+                                 f"model code {model}, checksum 0x{checksum:04X}\n")
+
+                info = run("info", "--json", self.image)
+                self.assertEqual(info.returncode, 0, info.stderr)
+                report = json.loads(info.stdout)
+                for key, value in (("record_offset", offset), ("version", version), ("version_code", code),
+                                   ("model_code", model), ("stored_checksum", checksum),
+                                   ("computed_checksum", checksum)):
+                    self.assertEqual(report[key], value, key)
+                self.assertEqual(run("verify", self.image).returncode, status)
+
+        lines = run("info", self.image).stdout.splitlines()
+        self.assertIn(f"{self.image}: version: a.0 (0x0A00)", lines)
+        self.assertIn(f"{self.image}: model code: 3", lines)
+
+    def test_build_onto_a_full_filesystem_leaves_the_image_as_it_was(self):
+        good, _ = self.build("--rom-version", "1.30")
+        original = self.write("original", good)
+        mount_point = os.path.join(self.dir.name, "small")
+        os.mkdir(mount_point)
+        # Room for the existing image but not for a second one beside it.
+        script = """
+            mount -t tmpfs -o size=24m tmpfs "$1" || exit 99
+            cp "$2" "$1/ospack.vrom"
+            "$3" build -o "$1/ospack.vrom" --rom-version 9.9 --model 5
+            echo "status $?"
+            cmp -s "$2" "$1/ospack.vrom" && echo unchanged
+            ls -A "$1"
+        """
+        namespace = ["unshare", "-m"] if os.geteuid() == 0 else ["unshare", "-r", "-m"]
+        result = subprocess.run([*namespace, "sh", "-c", script, "sh", mount_point, original, ROMIMAGE],
+                                capture_output=True, text=True, timeout=120)
+        if result.returncode == 99 or (result.returncode != 0 and "unshare" in result.stderr):
+            self.skipTest("no mount namespace with a tmpfs here: " + result.stderr.strip())
+        self.assertEqual(result.stdout.split(), ["status", "2", "unchanged", "ospack.vrom"], result.stderr)
+        self.assertIn("No space left on device", result.stderr)
+        self.assertIn("ospack.vrom is left as it was", result.stderr)
+
+    def test_output_that_is_not_a_regular_file_is_refused_and_untouched(self):
+        folder = os.path.join(self.dir.name, "folder")
+        os.mkdir(folder)
+        self.write("folder/inside", b"kept")
+        fifo = os.path.join(self.dir.name, "fifo")
+        os.mkfifo(fifo)
+        node = os.path.join(self.dir.name, "node")
+        try:
+            # The null device's numbers: harmless even if something wrote to it.
+            os.mknod(node, stat.S_IFCHR | 0o600, os.makedev(1, 3))
+        except PermissionError:
+            node = None
+
+        for path, kind in ((folder, "a directory"), (fifo, "a FIFO"), (node, "a device node")):
+            with self.subTest(kind):
+                if path is None:
+                    self.skipTest("mknod needs root")
+                before = os.lstat(path)
+                result = run("build", "-o", path, "--rom-version", "1.30")
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr, f"romimage: build: {path}: is {kind}, not a regular file; "
+                                                f"it is left alone\n")
+                after = os.lstat(path)
+                self.assertEqual((after.st_mode, after.st_rdev, after.st_ino), (before.st_mode, before.st_rdev,
+                                                                                before.st_ino))
+        self.assertEqual(os.listdir(folder), ["inside"])
+        self.assertEqual(sorted(os.listdir(self.dir.name)), sorted(n for n in ("folder", "fifo", "node")
+                                                                    if os.path.lexists(os.path.join(self.dir.name, n))))
+
+    def test_replacing_through_a_link_keeps_the_link_and_the_mode(self):
+        self.build("--rom-version", "1.0")
+        os.chmod(self.image, 0o640)
+        link = os.path.join(self.dir.name, "current.vrom")
+        os.symlink("ospack.vrom", link)
+        self.build("--rom-version", "2.0", output=link)
+        self.assertTrue(os.path.islink(link))
+        self.assertEqual(stat.S_IMODE(os.stat(self.image).st_mode), 0o640)
+        with open(self.image, "rb") as f:
+            self.assertEqual(word(f.read(), 0xFF4012), 0x0200)
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["current.vrom", "ospack.vrom"])
+
+    def test_bad_input_is_one_clear_error(self):
+        missing = os.path.join(self.dir.name, "missing")
+        image = self.image
+        # arguments, a piece of the one error line
+        cases = [
+            (("build", "-o", image, "--rom-version", "1.300"), "bad version '1.300'"),
+            (("build", "-o", image, "--rom-version", "130"), "bad version"),
+            (("build", "-o", image, "--rom-version", "1.3g"), "bad version"),
+            (("build", "-o", image), "--rom-version X.Y is required"),
+            (("build", "--rom-version", "1.30"), "-o FILE is required"),
+            (("build", "-o", image, "--version", "1.30"), "the image's version is --rom-version"),
+            (("build", "-o", "-", "--rom-version", "1.30"), "not written to standard output"),
+            (("build", "-o", "", "--rom-version", "1.30"), "-o needs a file name"),
+            (("build", "-o", image, "--rom-version", "1.30", "--model", "65536"), "bad model code"),
+            (("build", "-o", image, "--rom-version", "1.30", "--model", "-1"), "bad model code"),
+            (("build", "-o", image, "--rom-version", "1.30", "--model", "2", "--model=2"), "--model given more"),
+            (("build", "-o", image, "-o", image, "--rom-version", "1.30"), "--output given more than once"),
+            (("build", "-o", image, "--rom-version", "1.30", "stray"), "unexpected argument 'stray'"),
+            (("build", "-o", image, "--rom-version", "1.30", "--record-at", "0x100"), "bad record place"),
+            (("build", "-o", image, "--rom-version", "1.30", "--payload", missing), missing),
+            (("build", "-o", image, "--rom-version", "1.30", "--payload", self.dir.name), "is a directory"),
+            (("build", "-o", image, "--rom-version"), "--rom-version needs a value"),
+            (("build", "-o", image, "--rom-version", "1.30", "--frobnicate", "1"), "unknown option '--frobnicate'"),
+            (("build", "-o", os.path.join(missing, "x.vrom"), "--rom-version", "1.30"), missing),
+            (("info", missing), missing),
+            (("info", self.dir.name), "is a directory"),
+            (("info", "--json=yes", missing), "--json takes no value"),
+            (("verify",), "expected an image file"),
+            (("verify", missing, missing), "got also"),
+            (("verify", "--json", "--json", missing), "--json given more than once"),
+            (("--version", "build"), "takes no arguments"),
+            (("explode",), "unknown command 'explode'"),
+        ]
+        for args, piece in cases:
             with self.subTest(args=args):
                 result = run(*args)
                 self.assertEqual(result.returncode, 2)
-                self.assertTrue(result.stderr.strip())
-        self.assertFalse(os.path.exists(self.image))
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertTrue(result.stderr.startswith("romimage: "), result.stderr)
+                self.assertIn(piece, result.stderr)
+        self.assertEqual(os.listdir(self.dir.name), [])
 
-        too_long = os.path.join(self.dir.name, "big")
-        with open(too_long, "wb") as f:
-            f.truncate(FULL + 1)
-        result = run("build", "-o", self.image, "--version", "1.30", "--payload", too_long)
+        too_long = self.write("big", b"")
+        os.truncate(too_long, FULL + 1)
+        result = run("build", "-o", image, "--rom-version", "1.30", "--payload", too_long)
         self.assertEqual(result.returncode, 2)
         self.assertIn("longer than", result.stderr)
+        self.assertEqual(run().returncode, 2)
 
-    def test_help_names_every_option(self):
-        result = run("--help")
-        self.assertEqual(result.returncode, 0)
-        for word_ in ("build", "info", "verify", "-o", "--version", "--model", "--payload", "--record-at"):
-            self.assertIn(word_, result.stdout)
+    def test_help_version_and_readme(self):
+        help_text = run("--help")
+        self.assertEqual(help_text.returncode, 0)
+        for piece in ("build", "info", "verify", "-o, --output", "--rom-version", "--model", "--payload",
+                      "--record-at", "--json", "--help", "--version", "Exit status:", "  0 ", "  1 ", "  2 "):
+            self.assertIn(piece, help_text.stdout)
+        self.assertEqual(run("build", "--help").stdout, help_text.stdout)
+
+        with open(os.path.join(REPO, "CMakeLists.txt")) as f:
+            version = re.search(r"project\(romwright VERSION ([0-9.]+)", f.read()).group(1)
+        self.assertEqual((run("--version").stdout, run("--version").returncode), (f"romimage {version}\n", 0))
+
+        # The README's romimage section carries the help text as it stands.
+        with open(os.path.join(REPO, "README.md")) as f:
+            readme = f.read()
+        section = readme.split("### romimage\n", 1)[1].split("\n### ", 1)[0]
+        indented = "\n".join("    " + line if line else "" for line in help_text.stdout.splitlines())
+        self.assertIn(indented, section)
 
 
 if __name__ == "__main__":
