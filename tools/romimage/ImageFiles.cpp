@@ -57,10 +57,18 @@ bool writeAll(int fd, const unsigned char* data, std::size_t size) {
     return true;
 }
 
+struct Target {
+    std::string path;
+    mode_t mode;
+    bool existed;
+    uid_t owner;
+    gid_t group;
+};
+
 // Where the bytes finally go and with which permissions: an existing file
-// keeps its own (a symbolic link is followed, so its target is replaced), a
-// new one gets what the umask leaves of 0666.
-bool resolveTarget(const std::string& path, std::string& target, mode_t& mode, std::string& error) {
+// keeps its own and, where we may, its owner (a symbolic link is followed, so
+// its target is replaced); a new one gets what the umask leaves of 0666.
+bool resolveTarget(const std::string& path, Target& target, std::string& error) {
     struct stat info;
     if (::stat(path.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
@@ -72,8 +80,7 @@ bool resolveTarget(const std::string& path, std::string& target, mode_t& mode, s
             error = path + ": " + std::strerror(errno);
             return false;
         }
-        target = resolved;
-        mode = info.st_mode & 07777;
+        target = {resolved, static_cast<mode_t>(info.st_mode & 07777), true, info.st_uid, info.st_gid};
         return true;
     }
     if (errno != ENOENT) {
@@ -84,10 +91,9 @@ bool resolveTarget(const std::string& path, std::string& target, mode_t& mode, s
         error = path + ": is a symbolic link to a missing file; it is left alone";
         return false;
     }
-    target = path;
     mode_t mask = ::umask(0);
     ::umask(mask);
-    mode = 0666 & ~mask;
+    target = {path, static_cast<mode_t>(0666 & ~mask), false, 0, 0};
     return true;
 }
 
@@ -135,26 +141,28 @@ bool readFileAtMost(const std::string& path, std::size_t maxSize, std::vector<un
 }
 
 bool replaceFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error) {
-    std::string target;
-    mode_t mode;
-    if (!resolveTarget(path, target, mode, error))
+    Target target;
+    if (!resolveTarget(path, target, error))
         return false;
 
-    std::string folder = folderOf(target);
-    std::string temporary = folder + "/." + nameOf(target) + ".XXXXXX";
+    std::string folder = folderOf(target.path);
+    std::string temporary = folder + "/." + nameOf(target.path) + ".XXXXXX";
     int fd = ::mkostemp(&temporary[0], O_CLOEXEC);
     if (fd < 0) {
         error = folder + ": cannot create a temporary file: " + std::strerror(errno);
         return false;
     }
 
-    bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    // Only root may give a file away; for anyone else the replacement is theirs.
+    if (target.existed && ::fchown(fd, target.owner, target.group) != 0)
+        errno = 0;
+    bool written = ::fchmod(fd, target.mode) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     int writeErrno = errno;
     if (::close(fd) != 0 && written) {
         written = false;
         writeErrno = errno;
     }
-    if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (written && ::rename(temporary.c_str(), target.path.c_str()) != 0) {
         written = false;
         writeErrno = errno;
     }

@@ -219,14 +219,17 @@ class RomimageTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.dir.name)), sorted(n for n in ("folder", "fifo", "node")
                                                                     if os.path.lexists(os.path.join(self.dir.name, n))))
 
-    def test_replacing_through_a_link_keeps_the_link_and_the_mode(self):
+    def test_replacing_through_a_link_keeps_the_link_the_mode_and_the_owner(self):
         self.build("--rom-version", "1.0")
         os.chmod(self.image, 0o640)
+        owner = (4321, 4322) if os.geteuid() == 0 else (os.getuid(), os.getgid())
+        os.chown(self.image, *owner)
         link = os.path.join(self.dir.name, "current.vrom")
         os.symlink("ospack.vrom", link)
         self.build("--rom-version", "2.0", output=link)
         self.assertTrue(os.path.islink(link))
-        self.assertEqual(stat.S_IMODE(os.stat(self.image).st_mode), 0o640)
+        info = os.stat(self.image)
+        self.assertEqual((stat.S_IMODE(info.st_mode), info.st_uid, info.st_gid), (0o640, *owner))
         with open(self.image, "rb") as f:
             self.assertEqual(word(f.read(), 0xFF4012), 0x0200)
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["current.vrom", "ospack.vrom"])
