@@ -25,6 +25,7 @@ Recordings:
 import socket
 import time
 
+from switchboard import SECONDS, TEXT, choice
 from tcp_listener import TcpListener
 
 PORT = 4243
@@ -98,10 +99,13 @@ class Session:
 
 class Service:
     def __init__(self, board, commands, root, host):
-        board.declare("bridge.password", SHIPPED_PASSWORD)
-        board.declare("bridge.fault", "")
-        board.declare("bridge.answer", "")
-        board.declare("bridge.call_delay", "0")
+        board.declare("bridge.password", SHIPPED_PASSWORD, TEXT, "the login password the bridge accepts")
+        board.declare("bridge.fault", "", choice("", "close", "silent", "crlf", "refuse_login"),
+                      "fault: close at once, never speak, CR LF endings, or refuse the login yet obey")
+        board.declare("bridge.answer", "", TEXT,
+                      "test-only: answers for successive CALLs, split by |, the last repeating")
+        board.declare("bridge.call_delay", "0", SECONDS,
+                      "seconds each CALL takes before its answer, as unpacking does")
         for key in ("bridge.received", "bridge.calls", "bridge.connections"):
             board.declare_record(key)
 

@@ -5,7 +5,10 @@ Replies:   "OK <length>\\n" followed by exactly <length> bytes, or "ERR <text>\\
 Only tests and the demo use it; the handheld itself has no such port.
 """
 
+from switchboard import SettingRefused
 from tcp_listener import TcpListener
+
+REQUEST_LIMIT = 4096
 
 
 def handle_request(board, line):
@@ -29,13 +32,15 @@ def handle_request(board, line):
             return b"ERR unknown request\n"
     except KeyError as e:
         return f"ERR unknown key {e.args[0]}\n".encode()
+    except SettingRefused as e:
+        return f"ERR {e}\n".encode()
     return b"OK %d\n" % len(payload) + payload
 
 
 class ControlServer(TcpListener):
     def __init__(self, board, host, port):
         def serve(rfile, wfile, _connection):
-            line = rfile.readline().decode("utf-8", "replace").rstrip("\r\n")
+            line = rfile.readline(REQUEST_LIMIT).decode("utf-8", "replace").rstrip("\r\n")
             wfile.write(handle_request(board, line))
 
         super().__init__(host, port, serve)

@@ -26,6 +26,9 @@ from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
+from switchboard import COUNT, FLAG, TEXT
+from tcp_listener import bind_error
+
 PORT = 4242
 USER = "root"
 
@@ -131,19 +134,22 @@ class Service:
         self._server = None
         self._thread = None
         self._stopping = threading.Event()
-        board.declare("ftp.listen", "1")
-        board.declare("ftp.drop_in", "")
-        board.declare("ftp.short_listing", "")
-        board.declare("ftp.refuse_cwd", "0")
-        board.declare("ftp.disk_full", "0")
-        board.declare("ftp.rate", "0")
+        board.declare("ftp.listen", "1", FLAG, "start-up only: 0 leaves the FTP port closed")
+        board.declare("ftp.drop_in", "", TEXT, "drop the data connection after the first block of this file")
+        board.declare("ftp.short_listing", "", TEXT, "listings and SIZE report this file one byte short")
+        board.declare("ftp.refuse_cwd", "0", FLAG, "refuse every directory change (550)")
+        board.declare("ftp.disk_full", "0", FLAG, "refuse every store as a full disk would (552)")
+        board.declare("ftp.rate", "0", COUNT, "link rate of each data connection, bytes a second (0 unlimited)")
         board.declare_record("ftp.commands")
 
     def start(self):
         if not self._board.flag("ftp.listen"):
             return
         handler = _handler_class(self._board, self._root.path)
-        self._server = FTPServer((self._host, PORT), handler, ioloop=IOLoop())
+        try:
+            self._server = FTPServer((self._host, PORT), handler, ioloop=IOLoop())
+        except OSError as e:
+            raise bind_error(self._host, PORT, e) from None
         self._thread = threading.Thread(target=self._serve, name="ftp", daemon=True)
         self._thread.start()
 

@@ -21,6 +21,7 @@ import subprocess
 import threading
 
 from commands import COMMAND_OKAY
+from switchboard import TEXT, choice, whole_number
 
 APPS = "/opt/QtPalmtop/apps"
 BIN = "/opt/QtPalmtop/bin"
@@ -49,9 +50,9 @@ class Service:
         self._root = root
         self._lock = threading.Lock()
         self._running = []
-        board.declare("device.model_code", 2)
-        board.declare("device.ac_line", 1)
-        board.declare("launcher.display", "")
+        board.declare("device.model_code", 2, whole_number(0xFFFF), "model code of the installed firmware (2: the QV-7300)")
+        board.declare("device.ac_line", 1, choice("1", "0"), "AC line status the kernel reports (1 mains, 0 battery)")
+        board.declare("launcher.display", "", TEXT, 'X display for started programs ("" offscreen)')
         board.declare_record("launcher.started")
         board.declare_record("launcher.exited")
         commands.register("QPE/System", "execute(QString)", self.execute)

@@ -8,24 +8,25 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
 import bridge  # noqa: E402
 from commands import COMMAND_OKAY, CommandTable  # noqa: E402
+from conftest import start_on_free_address  # noqa: E402
 from switchboard import Switchboard  # noqa: E402
-
-HOST = "127.0.2.2"
 
 
 @pytest.fixture
 def sim():
     board = Switchboard()
     commands = CommandTable()
-    service = bridge.Service(board, commands, None, HOST)
-    service.start()
+    addr, service = start_on_free_address(lambda addr: bridge.Service(board, commands, None, addr))
+    Client.host = addr
     yield board, commands
     service.stop()
 
 
 class Client:
+    host = None
+
     def __init__(self):
-        self.sock = socket.create_connection((HOST, bridge.PORT), timeout=5)
+        self.sock = socket.create_connection((self.host, bridge.PORT), timeout=5)
         self.file = self.sock.makefile("rb")
 
     def line(self):

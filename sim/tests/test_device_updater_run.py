@@ -22,8 +22,6 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 
 from simulator import SimulatedHandheld  # noqa: E402
 
-ADDR = "127.0.5.1"
-CONTROL_PORT = 4250
 CAPTION = "Flash ROM Update Program"
 PACKAGE = os.environ.get("ROMWRIGHT_PACKAGE", "")
 ROMIMAGE = os.environ.get("ROMWRIGHT_ROMIMAGE", "")
@@ -61,7 +59,7 @@ def display():
 
 class Handheld(SimulatedHandheld):
     def __init__(self, root, display):
-        super().__init__(ADDR, root, [f"launcher.display={display}"], CONTROL_PORT)
+        super().__init__(None, root, [f"launcher.display={display}"])
         self.display = display
         self.start()
 
@@ -70,14 +68,14 @@ class Handheld(SimulatedHandheld):
 
     def upload(self, local, name):
         with ftplib.FTP() as ftp:
-            ftp.connect(ADDR, 4242, timeout=10)
+            ftp.connect(self.addr, 4242, timeout=10)
             ftp.login("root", "")
             ftp.cwd("/home/root/Documents")
             with open(local, "rb") as f:
                 ftp.storbinary(f"STOR {name}", f)
 
     def bridge(self, *calls):
-        with socket.create_connection((ADDR, 4243), timeout=10) as s:
+        with socket.create_connection((self.addr, 4243), timeout=10) as s:
             lines = s.makefile("rb")
             lines.readline()
             answers = []
