@@ -22,9 +22,11 @@ Recordings:
   bridge.connections  one line "accepted" per connection.
 """
 
+import logging
 import socket
 import time
 
+from event_log import shown
 from switchboard import SECONDS, TEXT, choice
 from tcp_listener import TcpListener
 
@@ -38,6 +40,11 @@ LOGIN_OKAY = "230 User logged in"
 LOGIN_REFUSED = "530 Login incorrect"
 NOT_LOGGED_IN = "530 Not logged in"
 SYNTAX_ERROR = "500 Syntax error"
+LINE_TOO_LONG = "500 Line too long"
+# Far above the longest line the PC sends; a longer one ends the connection.
+LINE_LIMIT = 4096
+
+log = logging.getLogger("bridge")
 
 
 def unescape_argument(text):
@@ -76,14 +83,20 @@ class Session:
             good = self._user == "root" and rest == self._board.value("bridge.password")
             refuse = self._board.value("bridge.fault") == "refuse_login"
             self._logged_in = good or refuse
+            # Never the password itself.
+            log.info("login as %s %s%s", shown(self._user or ""), "accepted" if good else "refused",
+                     " (refuse_login fault)" if refuse else "")
             return LOGIN_OKAY if good and not refuse else LOGIN_REFUSED
         if verb == "CALL":
             call = parse_call(rest)
             if call is None:
                 return SYNTAX_ERROR
             if not self._logged_in:
+                log.info("CALL %s refused: not logged in", shown(rest))
                 return NOT_LOGGED_IN
-            return self._call(*call)
+            answer = self._call(*call)
+            log.info("CALL %s %s %s: %s", *map(shown, call + (answer,)))
+            return answer
         return SYNTAX_ERROR
 
     def _call(self, channel, message, argument):
@@ -125,8 +138,18 @@ class Service:
         self._listener.stop()
 
 
+def read_line(rfile):
+    """The next line (b"" at the end), or None for one longer than LINE_LIMIT."""
+    data = rfile.readline(LINE_LIMIT + 1)
+    if len(data) > LINE_LIMIT and not data.endswith(b"\n"):
+        return None
+    return data
+
+
 def serve_connection(board, commands, rfile, wfile, connection):
     board.record("bridge.connections", b"accepted\n")
+    peer = "%s:%d" % connection.getpeername()[:2]
+    log.info("%s connected", peer)
     fault = board.value("bridge.fault")
     if fault == "close":
         connection.shutdown(socket.SHUT_RDWR)
@@ -141,8 +164,14 @@ def serve_connection(board, commands, rfile, wfile, connection):
     if fault != "silent":
         say(GREETING)
     while True:
-        data = rfile.readline()
+        data = read_line(rfile)
+        if data is None:
+            log.info("%s sent a line longer than %d bytes; closing", peer, LINE_LIMIT)
+            if board.value("bridge.fault") != "silent":
+                say(LINE_TOO_LONG)
+            return
         if not data:
+            log.info("%s closed", peer)
             return
         board.record("bridge.received", data)
         if board.value("bridge.fault") == "silent":

@@ -26,6 +26,8 @@ from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
+from event_log import rate, shown
+from ftp_access import READING, may, reachable
 from switchboard import COUNT, FLAG, TEXT
 from tcp_listener import bind_error
 
@@ -37,6 +39,11 @@ USER = "root"
 _log = logging.getLogger("pyftpdlib")
 _log.addHandler(logging.NullHandler())
 _log.setLevel(logging.WARNING)
+_log.propagate = False
+_events = logging.getLogger("ftp")
+
+PERMISSION_NAMES = {"e": "cd", "l": "list", "r": "read", "a": "append", "d": "delete", "f": "rename",
+                    "m": "mkdir", "w": "write", "M": "chmod", "T": "set time"}
 
 
 class _SizeProxy:
@@ -48,6 +55,25 @@ class _SizeProxy:
 
     def __getattr__(self, name):
         return getattr(self._st, name)
+
+
+class DeviceAuthorizer(DummyAuthorizer):
+    """The login's permissions narrowed to what ftp_access allows where."""
+
+    def __init__(self, home):
+        super().__init__()
+        self._home = home
+
+    def has_perm(self, username, perm, path=None):
+        if not super().has_perm(username, perm, path):
+            return False
+        if path is None:
+            return perm in READING
+        allowed = may(self._home, perm, path)
+        if not allowed:
+            _events.info("refused %s (%s) on %s", PERMISSION_NAMES.get(perm, perm),
+                         perm, shown("/" + os.path.relpath(path, self._home)))
+        return allowed
 
 
 def _handler_class(board, home):
@@ -67,6 +93,9 @@ def _handler_class(board, home):
         def getsize(self, path):
             size = super().getsize(path)
             return max(size - 1, 0) if named("ftp.short_listing", path) else size
+
+        def listdir(self, path):
+            return [name for name in super().listdir(path) if reachable(home, os.path.join(path, name))]
 
     class DeviceDTP(ThrottledDTPHandler):
         def __init__(self, sock, cmd_channel):
@@ -91,8 +120,8 @@ def _handler_class(board, home):
         # The base class reads through this alias, not through handle_read.
         handle_read_event = handle_read
 
-    authorizer = DummyAuthorizer()
-    authorizer.add_user(USER, "", homedir=home, perm="elradfmwMT")
+    authorizer = DeviceAuthorizer(home)
+    authorizer.add_user(USER, "", homedir=home, perm="elradfmwT")
 
     class DeviceFTPHandler(FTPHandler):
         abstracted_fs = DeviceFS
@@ -100,9 +129,31 @@ def _handler_class(board, home):
         banner = "Tavrin FTP server ready."
 
         def pre_process_command(self, line, cmd, arg):
-            shown = "PASS ******" if cmd == "PASS" else line
-            board.record("ftp.commands", (shown + "\n").encode("utf-8", "replace"))
+            masked = "PASS ******" if cmd == "PASS" else line
+            board.record("ftp.commands", (masked + "\n").encode("utf-8", "replace"))
+            _events.info("%s %s", self.peer(), shown(masked))
             return super().pre_process_command(line, cmd, arg)
+
+        def peer(self):
+            return f"{self.remote_ip}:{self.remote_port}"
+
+        def on_connect(self):
+            _events.info("%s connected", self.peer())
+
+        def on_disconnect(self):
+            _events.info("%s disconnected", self.peer())
+
+        def on_login(self, username):
+            _events.info("%s logged in as %s", self.peer(), shown(username))
+
+        def on_login_failed(self, username, password):
+            _events.info("%s login refused for %s", self.peer(), shown(username))
+
+        def log_transfer(self, cmd, filename, receive, completed, elapsed, bytes):
+            name = "/" + os.path.relpath(filename, home)
+            _events.info("%s %s %s: %d bytes in %.2f s, %s%s", self.peer(), cmd,
+                         shown(name), bytes, elapsed, rate(bytes, elapsed),
+                         "" if completed else ", cut short")
 
         def ftp_CWD(self, path):
             if board.flag("ftp.refuse_cwd"):
@@ -117,6 +168,11 @@ def _handler_class(board, home):
             return super().ftp_STOR(file, mode)
 
         def ftp_STOU(self, line):
+            # The library makes the file before it asks; ask first.
+            folder = self.fs.ftp2fs(os.path.dirname(line) if line else self.fs.cwd)
+            if not authorizer.has_perm(self.username, "w", os.path.join(folder, "new")):
+                self.respond("550 Not enough privileges.")
+                return None
             if board.flag("ftp.disk_full"):
                 self.respond("552 Requested file action aborted: no space left on device.")
                 return None

@@ -98,7 +98,7 @@ def test_drop_in_cuts_only_the_named_file(device):
 
 @pytest.mark.parametrize("key, attempt, code", [
     ("ftp.refuse_cwd", lambda ftp: ftp.cwd("/home/root/Documents"), "550"),
-    ("ftp.disk_full", lambda ftp: ftp.storbinary("STOR a.bin", io.BytesIO(DATA)), "552"),
+    ("ftp.disk_full", lambda ftp: ftp.storbinary("STOR /home/root/Documents/a.bin", io.BytesIO(DATA)), "552"),
 ])
 def test_refusals_and_reset(device, key, attempt, code):
     board, root, _ = device
