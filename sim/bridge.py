@@ -41,7 +41,7 @@ LOGIN_REFUSED = "530 Login incorrect"
 NOT_LOGGED_IN = "530 Not logged in"
 SYNTAX_ERROR = "500 Syntax error"
 LINE_TOO_LONG = "500 Line too long"
-# Far above the longest line the PC sends; a longer one ends the connection.
+# Far above the longest line the PC sends; a longer one is read past, not kept.
 LINE_LIMIT = 4096
 
 log = logging.getLogger("bridge")
@@ -139,11 +139,14 @@ class Service:
 
 
 def read_line(rfile):
-    """The next line (b"" at the end), or None for one longer than LINE_LIMIT."""
+    """The next line (b"" at the end), or None for one that runs past
+    LINE_LIMIT bytes before its line feed; the rest of that line is skipped."""
     data = rfile.readline(LINE_LIMIT + 1)
-    if len(data) > LINE_LIMIT and not data.endswith(b"\n"):
-        return None
-    return data
+    if len(data) <= LINE_LIMIT or data.endswith(b"\n"):
+        return data
+    while (rest := rfile.readline(LINE_LIMIT)) and not rest.endswith(b"\n"):
+        pass
+    return None
 
 
 def serve_connection(board, commands, rfile, wfile, connection):
@@ -166,10 +169,10 @@ def serve_connection(board, commands, rfile, wfile, connection):
     while True:
         data = read_line(rfile)
         if data is None:
-            log.info("%s sent a line longer than %d bytes; closing", peer, LINE_LIMIT)
+            log.info("%s sent a line longer than %d bytes", peer, LINE_LIMIT)
             if board.value("bridge.fault") != "silent":
                 say(LINE_TOO_LONG)
-            return
+            continue
         if not data:
             log.info("%s closed", peer)
             return

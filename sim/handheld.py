@@ -91,7 +91,7 @@ def parse_arguments(argv):
                                      epilog=settings_help())
     parser.add_argument("--addr", type=address_argument, default="127.0.0.1",
                         help="IPv4 loopback address to listen on, or 'auto' for the first free one "
-                             f"from 127.20.1.1 on (default 127.0.0.1)")
+                             "from 127.20.1.1 on (default 127.0.0.1)")
     parser.add_argument("--root", type=root_argument, required=True,
                         help="device-root folder (made if missing)")
     parser.add_argument("--control-port", type=port_argument, default=DEFAULT_CONTROL_PORT,

@@ -97,7 +97,7 @@ class Service:
         # Never a file that arrived another way, or was changed after it was installed.
         if self._root.installed.holds(program):
             return True
-        log.info("%s was not installed from a package; not started", shown(program))
+        log.info("%s is not what a package installed; not started", shown(program))
         return False
 
     def running(self, name):

@@ -111,3 +111,19 @@ def test_faults_close_and_crlf(sim):
         c.line()
     c.close()
     assert board.get("bridge.received").endswith(b"USER root\n")
+
+
+@pytest.mark.parametrize("length, answer", [
+    (bridge.LINE_LIMIT, b"331 User name okay, need password\n"),
+    (bridge.LINE_LIMIT + 1, b"500 Line too long\n"),
+    (100 * bridge.LINE_LIMIT, b"500 Line too long\n"),
+], ids=["at the limit", "one past it", "far past it"])
+def test_a_line_past_the_limit_is_refused_and_skipped(sim, length, answer):
+    c = Client()
+    c.line()
+    user = b"USER " + b"r" * (length - len(b"USER "))
+    c.sock.sendall(user + b"\nUSER root\n")
+    try:
+        assert [c.line(), c.line()] == [answer, b"331 User name okay, need password\n"]
+    finally:
+        c.close()

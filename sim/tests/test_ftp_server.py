@@ -138,3 +138,33 @@ def test_listen_off_at_start_up_leaves_the_port_closed(tmp_path):
     finally:
         service.stop()
         held.close()
+
+
+@pytest.mark.parametrize("command", [
+    "RETR /firmware/rom.bin", "STOR /firmware/rom.bin", "DELE /firmware/handoff-window.bin",
+    "LIST /firmware", "CWD /firmware", "SIZE /firmware/rom.bin",
+    "RETR /platform.log", "STOR /platform.log", "DELE /platform.log",
+    "STOR /proc/apm", "STOR /home/root/new", "MKD /home/root/new", "RMD /home/root/Documents",
+    "STOR /home/root/Documents/../new", "STOU /opt", "SITE CHMOD 644 /home/root/Documents/kept",
+])
+def test_only_documents_is_writable_and_the_firmware_unreachable(device, command):
+    board, root, _ = device
+    open(root.file("platform.log"), "w").close()
+    open(os.path.join(documents(root), "kept"), "w").close()
+    ftp = login(device)
+    ftp.voidcmd("TYPE I")
+    verb = command.split()[0]
+    with pytest.raises(ftplib.error_perm, match="^550"):
+        if verb in ("RETR", "LIST"):
+            ftp.retrbinary(command, lambda _: None)
+        elif verb in ("STOR", "STOU"):
+            ftp.storbinary(command, io.BytesIO(b"x"))
+        else:
+            ftp.sendcmd(command)
+    names = []
+    ftp.retrlines("NLST /", names.append)
+    ftp.quit()
+    assert sorted(names) == ["home", "proc"]  # no firmware/, no platform.log
+    assert sorted(os.listdir(documents(root))) == ["kept"]
+    assert not os.path.exists(root.resolve("/home/root/new"))
+    assert os.path.getsize(root.file("firmware/rom.bin")) == 0x1000000
