@@ -1,6 +1,7 @@
 """The simulated handheld's FTP server on port 4242: pyftpdlib, login "root"
 with an empty password, home = the device root, so "/home/root/Documents" is
-the device root's folder of that name.
+the device root's folder of that name. Clients write only below it and never
+reach the firmware's files (ftp_access says what is allowed where).
 
 Switches (read when the server acts, so tests flip them between requests):
   ftp.drop_in=NAME        drop the data connection after the first block of NAME
