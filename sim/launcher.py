@@ -151,5 +151,6 @@ class Service:
 
     def _watch(self, name, process):
         status = process.wait()
-        log.info("%s (pid %d) ended with status %d", name, process.pid, status)
+        how = f"by signal {-status}" if status < 0 else f"with status {status}"
+        log.info("%s (pid %d) ended %s", name, process.pid, how)
         self._board.record("launcher.exited", f"{name}\t{status}\n".encode())

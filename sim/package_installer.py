@@ -101,19 +101,41 @@ def checked_name(raw):
     return name
 
 
+class Layout:
+    """The folders and files of one archive: a name may come once, and only a
+    folder may hold other members, so putting the files in place cannot fail
+    on the package's own members."""
+
+    def __init__(self):
+        self._files = set()
+        self._folders = set()
+
+    def add(self, name, is_folder):
+        if name == ".":
+            return
+        if name in self._files or (name in self._folders and not is_folder):
+            raise MalformedPackage(f"member comes twice: {shown(name)}")
+        parent = posixpath.dirname(name)
+        while parent:
+            if parent in self._files:
+                raise MalformedPackage(f"member below a file: {shown(name)}")
+            parent = posixpath.dirname(parent)
+        (self._folders if is_folder else self._files).add(name)
+
+
 def tar_members(blob, budget):
     """Checks every member of a gzipped tar, read as a stream: what it unpacks
     to (headers and bodies) is counted before a body is read."""
     try:
         with tarfile.open(fileobj=io.BytesIO(blob), mode="r:gz") as archive:
-            counted = 0
+            counted, layout = 0, Layout()
             while (info := archive.next()) is not None:
                 budget.spend(archive.offset - counted)
                 counted = archive.offset
-                checked_name(info.name)
                 if not (info.isdir() or info.isreg()):
                     raise MalformedPackage(f"unsupported member type: {shown(info.name)}")
-                archive.members.clear()  # a long list of members is not kept
+                layout.add(checked_name(info.name), info.isdir())
+                archive.members.clear()  # the archive's own list of members is not kept
     except UNREADABLE as e:
         raise MalformedPackage(f"unreadable archive: {e}") from None
 

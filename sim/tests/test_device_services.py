@@ -36,15 +36,17 @@ def install(commands, path=PACKAGE_PATH):
     return commands.dispatch("QPE/Package", "installPackage(QString)", path)
 
 
-def test_installs_a_package_and_records_it(device):
+def test_installs_a_package_and_records_it_again_over_itself(device):
     board, commands, root = device
     put(root, PACKAGE_PATH, package(GOOD_DATA))
-    assert install(commands) == COMMAND_OKAY
+    assert [install(commands), install(commands)] == [COMMAND_OKAY, COMMAND_OKAY]
     program = root.resolve("/opt/QtPalmtop/bin/romwright")
-    assert os.access(program, os.X_OK)
-    assert board.get("installer.installed") == b"qpe-appROM\t1.5.0-1\n"
+    assert os.access(program, os.X_OK) and root.installed.holds(program)
+    assert board.get("installer.installed") == b"qpe-appROM\t1.5.0-1\n" * 2
     with open(root.resolve("/usr/lib/ipkg/info/qpe-appROM.list")) as f:
         assert "/opt/QtPalmtop/bin/romwright\n" in f.read()
+    leftovers = [n for _, _, names in os.walk(root.path) for n in names if n.startswith(".installing-")]
+    assert leftovers == []
 
 
 @pytest.mark.parametrize("path, answer", [
@@ -79,10 +81,13 @@ LIMIT = 1 << 20
     (package(GOOD_DATA + [("./opt/big", bytes(LIMIT + 1), 0o644)]), TOO_LARGE),
     (package(GOOD_DATA + [(f"./opt/{i}", b"", 0o644) for i in range(LIMIT // 512)]), TOO_LARGE),
     (package(GOOD_DATA + [("./home/root/Documents", b"x", 0o644)]), package_installer.NOT_INSTALLED),
+    (package(GOOD_DATA + [("./opt/QtPalmtop/bin/romwright", None, 0o755)]), MALFORMED),
+    (package(GOOD_DATA + [("./opt/QtPalmtop/bin/romwright/x", b"x", 0o644)]), MALFORMED),
 ], ids=["empty", "garbage", "cut short", "members out of order", "no package name",
         "member leaves the root", "absolute member", "link member", "corrupt compressed data",
         "NUL in a member name", "NUL in the package name", "unpacks past the limit",
-        "headers past the limit", "a folder in the way"])
+        "headers past the limit", "a folder in the way", "a file and a folder of one name",
+        "a member below a file"])
 def test_bad_packages_install_nothing(device, data, answer):
     board, commands, root = device
     board.set("installer.unpack_limit", str(LIMIT))
