@@ -123,7 +123,7 @@ class Layout:
         (self._folders if is_folder else self._files).add(name)
 
 
-def tar_members(blob, budget):
+def check_members(blob, budget):
     """Checks every member of a gzipped tar, read as a stream: what it unpacks
     to (headers and bodies) is counted before a body is read."""
     try:
@@ -186,7 +186,7 @@ def read_package(data, limit):
     if members[0][1].strip() != b"2.0":
         raise MalformedPackage("unknown package format version")
     control_blob, data_blob = members[1][1], members[2][1]
-    tar_members(control_blob, budget)
+    check_members(control_blob, budget)
     body = io.BytesIO()
     for name, info, archive in streamed_members(control_blob):
         if name == "control" and info.isreg():
@@ -201,7 +201,7 @@ def read_package(data, limit):
     package = fields["Package"]
     if "/" in package or package in (".", "..") or not package.isprintable():
         raise MalformedPackage(f"bad package name: {shown(package)}")
-    tar_members(data_blob, budget)
+    check_members(data_blob, budget)
     return fields, text, data_blob
 
 
