@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from commands import CommandTable  # noqa: E402
 from control import ControlServer  # noqa: E402
 from device_root import DeviceRoot  # noqa: E402
-from loopback import AUTO, auto_candidates, loopback_address  # noqa: E402
+from loopback import AUTO, FIRST_AUTO, auto_candidates, loopback_address  # noqa: E402
 from switchboard import SettingRefused, Switchboard  # noqa: E402
 from tcp_listener import AddressTaken  # noqa: E402
 
@@ -90,8 +90,8 @@ def parse_arguments(argv):
                                      formatter_class=argparse.RawDescriptionHelpFormatter,
                                      epilog=settings_help())
     parser.add_argument("--addr", type=address_argument, default="127.0.0.1",
-                        help="IPv4 loopback address to listen on, or 'auto' for the first free one "
-                             "from 127.20.1.1 on (default 127.0.0.1)")
+                        help=f"IPv4 loopback address to listen on, or '{AUTO}' for the first free one "
+                             f"from {FIRST_AUTO} on (default 127.0.0.1)")
     parser.add_argument("--root", type=root_argument, required=True,
                         help="device-root folder (made if missing)")
     parser.add_argument("--control-port", type=port_argument, default=DEFAULT_CONTROL_PORT,
