@@ -1,16 +1,21 @@
 """Starting the simulated handheld as a person would: mistakes refused in one
 clear line, and handhelds side by side on free addresses."""
 
+import ftplib
+import io
 import os
+import re
 import socket
 import subprocess
 import sys
+import time
 
 import pytest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 
+from package_files import GOOD_DATA, PACKAGE_PATH, package  # noqa: E402
 from simulator import HANDHELD, SimulatedHandheld  # noqa: E402
 
 
@@ -75,3 +80,35 @@ def test_handhelds_start_side_by_side_on_free_addresses(tmp_path):
         assert taken.returncode == 2
         assert taken.stderr.strip().splitlines() == [
             f"handheld.py: {first.addr} port 4243 is not free (Address already in use)"]
+
+
+def test_the_log_tells_each_event_in_one_line_and_never_a_password(tmp_path):
+    package_data = package([entry if not entry[0].endswith("/romwright") else (entry[0], b"#!/bin/sh\n", 0o755)
+                            for entry in GOOD_DATA])
+    log_path = tmp_path / "handheld.log"
+    with open(log_path, "wb") as log, \
+            SimulatedHandheld(None, str(tmp_path / "root"), ["bridge.password=Secret-Pw-42"], log=log) as sim:
+        with sim.ftp() as ftp:
+            ftp.storbinary(f"STOR {PACKAGE_PATH}", io.BytesIO(package_data))
+            with pytest.raises(ftplib.error_perm):
+                ftp.sendcmd("NOOP \x1b[2J")
+        with socket.create_connection((sim.addr, 4243), timeout=10) as s:
+            s.sendall(b"USER root\nPASS Wrong-Pw-7\n")
+            s.makefile("rb").readline()
+        assert sim.bridge(f"CALL QPE/Package installPackage(QString) {PACKAGE_PATH} ",
+                          "CALL QPE/System execute(QString) romwright ") == ["200 Command okay"] * 2
+        sim.set("ftp.rate", "1000")
+        deadline = time.monotonic() + 20
+        while b"romwright\t0" not in sim.get("launcher.exited"):
+            assert time.monotonic() < deadline, "the started program did not end"
+            time.sleep(0.02)
+    lines = log_path.read_text().splitlines()
+    text = "\n".join(lines)
+    assert all(re.match(r"\d\d:\d\d:\d\d\.\d{3} \w+ \S", line) for line in lines), text
+    for event in ["ftp 127.0.0.1:", " connected", " logged in as root",
+                  f"STOR {PACKAGE_PATH}: {len(package_data)} bytes in ", "NOOP \\x1b[2J",
+                  "bridge login as root refused", "bridge login as root accepted",
+                  f"installer install {PACKAGE_PATH}: 200 Command okay (qpe-appROM 1.5.0-1, 2 files)",
+                  "launcher started romwright (pid ", ") ended with status 0", "control set ftp.rate 1000"]:
+        assert event in text
+    assert "Secret-Pw-42" not in text and "Wrong-Pw-7" not in text

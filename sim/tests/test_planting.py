@@ -4,7 +4,6 @@ its bridge run it: each route is refused and the planted program never runs."""
 import ftplib
 import io
 import os
-import socket
 import sys
 
 import pytest
@@ -21,12 +20,6 @@ DOCUMENTS = "/home/root/Documents"
 
 
 class Handheld(SimulatedHandheld):
-    def ftp(self):
-        ftp = ftplib.FTP()
-        ftp.connect(self.addr, 4242, timeout=10)
-        ftp.login("root", "")
-        return ftp
-
     def store(self, path, data):
         with self.ftp() as ftp:
             ftp.storbinary(f"STOR {path}", io.BytesIO(data))
@@ -40,16 +33,6 @@ class Handheld(SimulatedHandheld):
                         ftp.storbinary(command, io.BytesIO(b"x"))
                     else:
                         ftp.sendcmd(command)
-
-    def bridge(self, *calls):
-        with socket.create_connection((self.addr, 4243), timeout=10) as s:
-            lines = s.makefile("rb")
-            lines.readline()
-            answers = []
-            for line in ["USER root", "PASS tavrin", *calls]:
-                s.sendall(line.encode() + b"\n")
-                answers.append(lines.readline().decode().rstrip("\n"))
-            return answers[2:]
 
     def execute(self, name):
         return self.bridge(f"CALL QPE/System execute(QString) {name} ")[0]

@@ -1,12 +1,18 @@
 """Starting and steering a simulated handheld from Python (tests, demo, bench)."""
 
+import ftplib
 import os
 import socket
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-HANDHELD = os.path.normpath(os.path.join(HERE, "..", "..", "sim", "handheld.py"))
+SIM = os.path.normpath(os.path.join(HERE, "..", "..", "sim"))
+HANDHELD = os.path.join(SIM, "handheld.py")
+sys.path.insert(0, SIM)
+
+from bridge import PORT as BRIDGE_PORT  # noqa: E402
+from ftp_server import PORT as FTP_PORT, USER  # noqa: E402
 
 
 class SimulatedHandheld:
@@ -80,6 +86,25 @@ class SimulatedHandheld:
             if not status.startswith("OK "):
                 raise RuntimeError(f"simulator refused '{line}': {status}")
             return reply.read(int(status[3:]))
+
+    def ftp(self):
+        """An FTP client logged in as the PC updater logs in."""
+        ftp = ftplib.FTP()
+        ftp.connect(self.addr, FTP_PORT, timeout=10)
+        ftp.login(USER, "")
+        return ftp
+
+    def bridge(self, *calls):
+        """Logs in to the command bridge with its password and sends each line;
+        returns the answers to them."""
+        with socket.create_connection((self.addr, BRIDGE_PORT), timeout=10) as s:
+            lines = s.makefile("rb")
+            lines.readline()
+            answers = []
+            for line in [f"USER {USER}", "PASS " + self.get("bridge.password").decode(), *calls]:
+                s.sendall(line.encode() + b"\n")
+                answers.append(lines.readline().decode().rstrip("\n"))
+            return answers[2:]
 
     def set(self, key, value):
         self.request(f"set {key} {value}")
