@@ -13,6 +13,7 @@ sys.path.insert(0, SIM)
 
 from bridge import PORT as BRIDGE_PORT  # noqa: E402
 from ftp_server import PORT as FTP_PORT, USER  # noqa: E402
+from loopback import AUTO  # noqa: E402
 
 
 class SimulatedHandheld:
@@ -32,7 +33,7 @@ class SimulatedHandheld:
         self._process = None
 
     def start(self):
-        args = [sys.executable, HANDHELD, "--addr", self.addr or "auto", "--root", self.root,
+        args = [sys.executable, HANDHELD, "--addr", self.addr or AUTO, "--root", self.root,
                 "--control-port", str(self.control_port or 0)]
         for item in self._settings:
             args += ["--set", item]
