@@ -20,9 +20,12 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from bridge import PORT as BRIDGE_PORT  # noqa: E402
 from commands import CommandTable  # noqa: E402
 from control import ControlServer  # noqa: E402
 from device_root import DeviceRoot  # noqa: E402
+from ftp_server import PORT as FTP_PORT  # noqa: E402
+from event_log import shown  # noqa: E402
 from loopback import AUTO, FIRST_AUTO, auto_candidates, loopback_address  # noqa: E402
 from switchboard import SettingRefused, Switchboard  # noqa: E402
 from tcp_listener import AddressTaken  # noqa: E402
@@ -177,8 +180,10 @@ def main(argv=None):
     stop = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: stop.set())
     signal.signal(signal.SIGINT, lambda *_: stop.set())
-    log.info("listening on %s (FTP 4242, bridge 4243, control %d), root %s",
-             handheld.addr, handheld.control_port, root.path)
+    log.info("listening on %s (FTP %d, bridge %d, control %d), root %s",
+             handheld.addr, FTP_PORT, BRIDGE_PORT, handheld.control_port, root.path)
+    for key, value in args.set:
+        log.info("set at start: %s %s", key, "******" if key.endswith("password") else shown(value))
     print(f"ready {handheld.addr} {handheld.control_port}", flush=True)
     stop.wait()
 

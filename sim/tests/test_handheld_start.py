@@ -36,7 +36,7 @@ def run_handheld(*args):
     (["--addr", "192.168.129.201"], ["--addr", "is not an IPv4 loopback address"]),
     (["--control-port", "65536"], ["--control-port", "0 to 65535"]),
     (["--root", "FILE"], ["--root", "is not a folder"]),
-], ids=lambda v: v if isinstance(v, str) else None)
+], ids=" ".join)
 def test_mistakes_are_refused_in_one_clear_line(tmp_path, args, said):
     a_file = tmp_path / "a-file"
     a_file.write_text("")
