@@ -22,9 +22,12 @@ Recordings:
   bridge.connections  one line "accepted" per connection.
 """
 
+import logging
 import socket
 import time
 
+from event_log import shown
+from switchboard import SECONDS, TEXT, choice
 from tcp_listener import TcpListener
 
 PORT = 4243
@@ -37,6 +40,11 @@ LOGIN_OKAY = "230 User logged in"
 LOGIN_REFUSED = "530 Login incorrect"
 NOT_LOGGED_IN = "530 Not logged in"
 SYNTAX_ERROR = "500 Syntax error"
+LINE_TOO_LONG = "500 Line too long"
+# Far above the longest line the PC sends; a longer one is read past, not kept.
+LINE_LIMIT = 4096
+
+log = logging.getLogger("bridge")
 
 
 def unescape_argument(text):
@@ -75,14 +83,20 @@ class Session:
             good = self._user == "root" and rest == self._board.value("bridge.password")
             refuse = self._board.value("bridge.fault") == "refuse_login"
             self._logged_in = good or refuse
+            # Never the password itself.
+            log.info("login as %s %s%s", shown(self._user or ""), "accepted" if good else "refused",
+                     " (refuse_login fault)" if refuse else "")
             return LOGIN_OKAY if good and not refuse else LOGIN_REFUSED
         if verb == "CALL":
             call = parse_call(rest)
             if call is None:
                 return SYNTAX_ERROR
             if not self._logged_in:
+                log.info("CALL %s refused: not logged in", shown(rest))
                 return NOT_LOGGED_IN
-            return self._call(*call)
+            answer = self._call(*call)
+            log.info("CALL %s %s %s: %s", *map(shown, call + (answer,)))
+            return answer
         return SYNTAX_ERROR
 
     def _call(self, channel, message, argument):
@@ -98,10 +112,13 @@ class Session:
 
 class Service:
     def __init__(self, board, commands, root, host):
-        board.declare("bridge.password", SHIPPED_PASSWORD)
-        board.declare("bridge.fault", "")
-        board.declare("bridge.answer", "")
-        board.declare("bridge.call_delay", "0")
+        board.declare("bridge.password", SHIPPED_PASSWORD, TEXT, "the login password the bridge accepts")
+        board.declare("bridge.fault", "", choice("", "close", "silent", "crlf", "refuse_login"),
+                      "fault: close at once, never speak, CR LF endings, or refuse the login yet obey")
+        board.declare("bridge.answer", "", TEXT,
+                      "test-only: answers for successive CALLs, split by |, the last repeating")
+        board.declare("bridge.call_delay", "0", SECONDS,
+                      "seconds each CALL takes before its answer, as unpacking does")
         for key in ("bridge.received", "bridge.calls", "bridge.connections"):
             board.declare_record(key)
 
@@ -121,8 +138,21 @@ class Service:
         self._listener.stop()
 
 
+def read_line(rfile):
+    """The next line (b"" at the end), or None for one that runs past
+    LINE_LIMIT bytes before its line feed; the rest of that line is skipped."""
+    data = rfile.readline(LINE_LIMIT + 1)
+    if len(data) <= LINE_LIMIT or data.endswith(b"\n"):
+        return data
+    while (rest := rfile.readline(LINE_LIMIT)) and not rest.endswith(b"\n"):
+        pass
+    return None
+
+
 def serve_connection(board, commands, rfile, wfile, connection):
     board.record("bridge.connections", b"accepted\n")
+    peer = "%s:%d" % connection.getpeername()[:2]
+    log.info("%s connected", peer)
     fault = board.value("bridge.fault")
     if fault == "close":
         connection.shutdown(socket.SHUT_RDWR)
@@ -137,8 +167,14 @@ def serve_connection(board, commands, rfile, wfile, connection):
     if fault != "silent":
         say(GREETING)
     while True:
-        data = rfile.readline()
+        data = read_line(rfile)
+        if data is None:
+            log.info("%s sent a line longer than %d bytes", peer, LINE_LIMIT)
+            if board.value("bridge.fault") != "silent":
+                say(LINE_TOO_LONG)
+            continue
         if not data:
+            log.info("%s closed", peer)
             return
         board.record("bridge.received", data)
         if board.value("bridge.fault") == "silent":

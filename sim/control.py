@@ -5,7 +5,15 @@ Replies:   "OK <length>\\n" followed by exactly <length> bytes, or "ERR <text>\\
 Only tests and the demo use it; the handheld itself has no such port.
 """
 
+import logging
+
+from event_log import shown
+from switchboard import SettingRefused
 from tcp_listener import TcpListener
+
+REQUEST_LIMIT = 4096
+
+log = logging.getLogger("control")
 
 
 def handle_request(board, line):
@@ -16,12 +24,14 @@ def handle_request(board, line):
             payload = b"pong"
         elif verb == "reset":
             board.reset()
+            log.info("reset: every setting back to its start-up value, recordings cleared")
             payload = b""
         elif verb == "keys":
             payload = "\n".join(board.keys()).encode()
         elif verb == "set":
             key, _, value = rest.partition(" ")
             board.set(key, value)
+            log.info("set %s %s", shown(key), "******" if key.endswith("password") else shown(value))
             payload = b""
         elif verb == "get":
             payload = board.get(rest)
@@ -29,13 +39,15 @@ def handle_request(board, line):
             return b"ERR unknown request\n"
     except KeyError as e:
         return f"ERR unknown key {e.args[0]}\n".encode()
+    except SettingRefused as e:
+        return f"ERR {e}\n".encode()
     return b"OK %d\n" % len(payload) + payload
 
 
 class ControlServer(TcpListener):
     def __init__(self, board, host, port):
         def serve(rfile, wfile, _connection):
-            line = rfile.readline().decode("utf-8", "replace").rstrip("\r\n")
+            line = rfile.readline(REQUEST_LIMIT).decode("utf-8", "replace").rstrip("\r\n")
             wfile.write(handle_request(board, line))
 
         super().__init__(host, port, serve)

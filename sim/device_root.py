@@ -16,6 +16,8 @@ folders the root holds what the host platform serves in place of the machine:
 import os
 import struct
 
+from installed_files import InstalledFiles
+
 DOCUMENTS = "home/root/Documents"
 IMAGE_FOLDER = DOCUMENTS + "/application/octet-stream"
 FLASH = "firmware/rom.bin"
@@ -38,6 +40,7 @@ def version_record(model_code, version=INSTALLED_VERSION):
 class DeviceRoot:
     def __init__(self, path):
         self.path = os.path.abspath(path)
+        self.installed = InstalledFiles()
 
     def resolve(self, device_path):
         """The host path of an absolute handheld path; never leaves the root."""

@@ -9,6 +9,7 @@ Recordings:
   flash.result  one line per firmware command: "written" or "refused: <why>"
 """
 
+import logging
 import os
 import threading
 
@@ -17,6 +18,8 @@ from device_root import FLASH_SIZE, PLATFORM_LOG, WINDOW_SIZE
 MAGIC = b"VELTA-ROMIMAGE00"
 FIRMWARE_COMMAND = "ioctl /dev/apm_bios "
 POLL_SECONDS = 0.02
+
+log = logging.getLogger("flash")
 
 
 def is_firmware_command(line):
@@ -75,7 +78,9 @@ class Service:
     def rewrite(self):
         data, reason = judge_block(self._root.read_window())
         if data is None:
+            log.info("firmware command: hand-off block refused (%s), flash untouched", reason)
             self._board.record("flash.result", f"refused: {reason}\n".encode())
             return
         self._root.write_flash(data)
+        log.info("firmware command: flash rewritten from the hand-off block (%d bytes)", len(data))
         self._board.record("flash.result", b"written\n")

@@ -1,6 +1,7 @@
 """The simulated handheld's FTP server on port 4242: pyftpdlib, login "root"
 with an empty password, home = the device root, so "/home/root/Documents" is
-the device root's folder of that name.
+the device root's folder of that name. Clients write only below it and never
+reach the firmware's files (ftp_access says what is allowed where).
 
 Switches (read when the server acts, so tests flip them between requests):
   ftp.drop_in=NAME        drop the data connection after the first block of NAME
@@ -26,6 +27,11 @@ from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
+from event_log import rate, shown
+from ftp_access import READING, may, reachable
+from switchboard import COUNT, FLAG, TEXT
+from tcp_listener import bind_error
+
 PORT = 4242
 USER = "root"
 
@@ -34,6 +40,11 @@ USER = "root"
 _log = logging.getLogger("pyftpdlib")
 _log.addHandler(logging.NullHandler())
 _log.setLevel(logging.WARNING)
+_log.propagate = False
+_events = logging.getLogger("ftp")
+
+PERMISSION_NAMES = {"e": "cd", "l": "list", "r": "read", "a": "append", "d": "delete", "f": "rename",
+                    "m": "mkdir", "w": "write", "M": "chmod", "T": "set time"}
 
 
 class _SizeProxy:
@@ -45,6 +56,25 @@ class _SizeProxy:
 
     def __getattr__(self, name):
         return getattr(self._st, name)
+
+
+class DeviceAuthorizer(DummyAuthorizer):
+    """The login's permissions narrowed to what ftp_access allows where."""
+
+    def __init__(self, home):
+        super().__init__()
+        self._home = home
+
+    def has_perm(self, username, perm, path=None):
+        if not super().has_perm(username, perm, path):
+            return False
+        if path is None:
+            return perm in READING
+        allowed = may(self._home, perm, path)
+        if not allowed:
+            _events.info("refused %s (%s) on %s", PERMISSION_NAMES.get(perm, perm),
+                         perm, shown("/" + os.path.relpath(path, self._home)))
+        return allowed
 
 
 def _handler_class(board, home):
@@ -64,6 +94,9 @@ def _handler_class(board, home):
         def getsize(self, path):
             size = super().getsize(path)
             return max(size - 1, 0) if named("ftp.short_listing", path) else size
+
+        def listdir(self, path):
+            return [name for name in super().listdir(path) if reachable(home, os.path.join(path, name))]
 
     class DeviceDTP(ThrottledDTPHandler):
         def __init__(self, sock, cmd_channel):
@@ -88,8 +121,8 @@ def _handler_class(board, home):
         # The base class reads through this alias, not through handle_read.
         handle_read_event = handle_read
 
-    authorizer = DummyAuthorizer()
-    authorizer.add_user(USER, "", homedir=home, perm="elradfmwMT")
+    authorizer = DeviceAuthorizer(home)
+    authorizer.add_user(USER, "", homedir=home, perm="elradfmwT")
 
     class DeviceFTPHandler(FTPHandler):
         abstracted_fs = DeviceFS
@@ -97,9 +130,31 @@ def _handler_class(board, home):
         banner = "Tavrin FTP server ready."
 
         def pre_process_command(self, line, cmd, arg):
-            shown = "PASS ******" if cmd == "PASS" else line
-            board.record("ftp.commands", (shown + "\n").encode("utf-8", "replace"))
+            masked = "PASS ******" if cmd == "PASS" else line
+            board.record("ftp.commands", (masked + "\n").encode("utf-8", "replace"))
+            _events.info("%s %s", self.peer(), shown(masked))
             return super().pre_process_command(line, cmd, arg)
+
+        def peer(self):
+            return f"{self.remote_ip}:{self.remote_port}"
+
+        def on_connect(self):
+            _events.info("%s connected", self.peer())
+
+        def on_disconnect(self):
+            _events.info("%s disconnected", self.peer())
+
+        def on_login(self, username):
+            _events.info("%s logged in as %s", self.peer(), shown(username))
+
+        def on_login_failed(self, username, password):
+            _events.info("%s login refused for %s", self.peer(), shown(username))
+
+        def log_transfer(self, cmd, filename, receive, completed, elapsed, bytes):
+            name = "/" + os.path.relpath(filename, home)
+            _events.info("%s %s %s: %d bytes in %.2f s, %s%s", self.peer(), cmd,
+                         shown(name), bytes, elapsed, rate(bytes, elapsed),
+                         "" if completed else ", cut short")
 
         def ftp_CWD(self, path):
             if board.flag("ftp.refuse_cwd"):
@@ -114,6 +169,11 @@ def _handler_class(board, home):
             return super().ftp_STOR(file, mode)
 
         def ftp_STOU(self, line):
+            # The library makes the file before it asks; ask first.
+            folder = self.fs.ftp2fs(os.path.dirname(line) if line else self.fs.cwd)
+            if not authorizer.has_perm(self.username, "w", os.path.join(folder, "new")):
+                self.respond("550 Not enough privileges.")
+                return None
             if board.flag("ftp.disk_full"):
                 self.respond("552 Requested file action aborted: no space left on device.")
                 return None
@@ -131,19 +191,22 @@ class Service:
         self._server = None
         self._thread = None
         self._stopping = threading.Event()
-        board.declare("ftp.listen", "1")
-        board.declare("ftp.drop_in", "")
-        board.declare("ftp.short_listing", "")
-        board.declare("ftp.refuse_cwd", "0")
-        board.declare("ftp.disk_full", "0")
-        board.declare("ftp.rate", "0")
+        board.declare("ftp.listen", "1", FLAG, "start-up only: 0 leaves the FTP port closed")
+        board.declare("ftp.drop_in", "", TEXT, "drop the data connection after the first block of this file")
+        board.declare("ftp.short_listing", "", TEXT, "listings and SIZE report this file one byte short")
+        board.declare("ftp.refuse_cwd", "0", FLAG, "refuse every directory change (550)")
+        board.declare("ftp.disk_full", "0", FLAG, "refuse every store as a full disk would (552)")
+        board.declare("ftp.rate", "0", COUNT, "link rate of each data connection, bytes a second (0 unlimited)")
         board.declare_record("ftp.commands")
 
     def start(self):
         if not self._board.flag("ftp.listen"):
             return
         handler = _handler_class(self._board, self._root.path)
-        self._server = FTPServer((self._host, PORT), handler, ioloop=IOLoop())
+        try:
+            self._server = FTPServer((self._host, PORT), handler, ioloop=IOLoop())
+        except OSError as e:
+            raise bind_error(self._host, PORT, e) from None
         self._thread = threading.Thread(target=self._serve, name="ftp", daemon=True)
         self._thread.start()
 

@@ -2,8 +2,11 @@
 
 An application is known by a launcher entry (a .desktop file under
 /opt/QtPalmtop/apps) whose Exec names it; its program is
-/opt/QtPalmtop/bin/<name>. The program runs with the host platform pointed at
-the device root, offscreen unless launcher.display names an X display.
+/opt/QtPalmtop/bin/<name>, and it is started only if the package installer
+installed it and it is unchanged since (never a file that arrived by FTP or
+any other way). One copy of an application runs at a time. The program runs
+with the host platform pointed at the device root, offscreen unless
+launcher.display names an X display.
 
 Settings (switchboard keys), put into the device root when a program starts:
   device.model_code  the installed firmware's model code (2, the QV-7300)
@@ -15,16 +18,21 @@ Recordings:
 """
 
 import glob
+import logging
 import os
 import re
 import subprocess
 import threading
 
 from commands import COMMAND_OKAY
+from event_log import shown
+from switchboard import TEXT, choice, whole_number
 
 APPS = "/opt/QtPalmtop/apps"
 BIN = "/opt/QtPalmtop/bin"
 APP_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9_.-]*\Z")
+
+log = logging.getLogger("launcher")
 
 UNKNOWN_APPLICATION = "500 Application not found"
 START_FAILED = "500 Application could not be started"
@@ -49,9 +57,11 @@ class Service:
         self._root = root
         self._lock = threading.Lock()
         self._running = []
-        board.declare("device.model_code", 2)
-        board.declare("device.ac_line", 1)
-        board.declare("launcher.display", "")
+        self._one_copy = threading.Lock()
+        self._started = {}
+        board.declare("device.model_code", 2, whole_number(0xFFFF), "model code of the installed firmware (2: the QV-7300)")
+        board.declare("device.ac_line", 1, choice("1", "0"), "AC line status the kernel reports (1 mains, 0 battery)")
+        board.declare("launcher.display", "", TEXT, 'X display for started programs ("" offscreen)')
         board.declare_record("launcher.started")
         board.declare_record("launcher.exited")
         commands.register("QPE/System", "execute(QString)", self.execute)
@@ -79,7 +89,21 @@ class Service:
         if not any(entry_exec(e) == name for e in entries):
             return None
         program = self._root.resolve(f"{BIN}/{name}")
+        if not self.installed_from_a_package(program):
+            return None
         return program if os.path.isfile(program) and os.access(program, os.X_OK) else None
+
+    def installed_from_a_package(self, program):
+        # Never a file that arrived another way, or was changed after it was installed.
+        if self._root.installed.holds(program):
+            return True
+        log.info("%s is not what a package installed; not started", shown(program))
+        return False
+
+    def running(self, name):
+        """The process of an application started by name that still runs, or None."""
+        process = self._started.get(name)
+        return process if process is not None and process.poll() is None else None
 
     def environment(self):
         env = dict(os.environ, ROMWRIGHT_DEVICE_ROOT=self._root.path)
@@ -93,7 +117,18 @@ class Service:
     def execute(self, name):
         program = self.program_of(name)
         if program is None:
+            log.info("execute %s: %s", shown(name), UNKNOWN_APPLICATION)
             return UNKNOWN_APPLICATION
+        # The handheld runs one copy of an application: asked again, it answers
+        # as for a start and leaves the running one be.
+        with self._one_copy:
+            running = self.running(name)
+            if running is not None:
+                log.info("execute %s: already running (pid %d), not started again", name, running.pid)
+                return COMMAND_OKAY
+            return self.start_program(name, program)
+
+    def start_program(self, name, program):
         self._root.set_firmware_model_code(self._board.value("device.model_code"))
         self._root.set_ac_line(self._board.value("device.ac_line"))
         log_folder = self._root.resolve("/var/log")
@@ -103,14 +138,19 @@ class Service:
                 process = subprocess.Popen([program], cwd=self._root.resolve("/home/root"),
                                            env=self.environment(), stdin=subprocess.DEVNULL,
                                            stdout=output, stderr=subprocess.STDOUT)
-        except OSError:
+        except OSError as e:
+            log.info("execute %s: %s (%s)", name, START_FAILED, e.strerror or e)
             return START_FAILED
         with self._lock:
             self._running.append(process)
+        self._started[name] = process
+        log.info("started %s (pid %d)", name, process.pid)
         self._board.record("launcher.started", f"{name}\t{process.pid}\n".encode())
         threading.Thread(target=self._watch, args=(name, process), daemon=True).start()
         return COMMAND_OKAY
 
     def _watch(self, name, process):
         status = process.wait()
+        how = f"by signal {-status}" if status < 0 else f"with status {status}"
+        log.info("%s (pid %d) ended %s", name, process.pid, how)
         self._board.record("launcher.exited", f"{name}\t{status}\n".encode())

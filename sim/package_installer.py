@@ -2,33 +2,54 @@
 
 A package is an ar archive of debian-binary ("2.0"), control.tar.gz (holding
 ./control) and data.tar.gz (the files, relative to the root). Only packages
-under /home/root/Documents are installed, where the PC uploads them; the
-archive is checked whole before anything is written, and no member may leave
-the device root or be anything but a folder or a plain file.
+under /home/root/Documents are installed, where the PC uploads them. The
+archive is checked whole before anything is written: no member may leave the
+device root, hold a NUL, or be anything but a folder or a plain file, and all
+of it together may not unpack to more than installer.unpack_limit bytes. The
+files are then written beside their places and renamed into them only once all
+are written, so a failure leaves nothing half-installed.
 
+Settings:
+  installer.unpack_limit  the most bytes a package may unpack to
 Recordings:
   installer.installed  one line per installed package: name, version, TAB-separated.
 """
 
-import gzip
+import errno
+import hashlib
 import io
+import logging
 import os
 import posixpath
 import tarfile
+import tempfile
+import zlib
 
 from commands import COMMAND_OKAY
 from device_root import DOCUMENTS
+from event_log import shown
+from switchboard import COUNT
 
 AR_MAGIC = b"!<arch>\n"
 MEMBERS = ["debian-binary", "control.tar.gz", "data.tar.gz"]
 INFO_FOLDER = "/usr/lib/ipkg/info"
+DEFAULT_UNPACK_LIMIT = 64 << 20
+CHUNK = 1 << 16
 
 NOT_FOUND = "500 Package not found"
 REFUSED = "500 Package path refused"
 MALFORMED = "500 Package is malformed"
+TOO_LARGE = "500 Package is too large"
+NOT_INSTALLED = "500 Package could not be installed"
+
+log = logging.getLogger("installer")
 
 
 class MalformedPackage(Exception):
+    pass
+
+
+class PackageTooLarge(MalformedPackage):
     pass
 
 
@@ -54,26 +75,96 @@ def ar_members(data):
     return members
 
 
-def tar_entries(blob):
-    """[(normalized relative name, TarInfo, bytes or None)] of a gzipped tar."""
+class UnpackBudget:
+    """Bytes a package may still unpack to, across its archives."""
+
+    def __init__(self, limit):
+        self.limit = limit
+        self.used = 0
+
+    def spend(self, size):
+        self.used += size
+        if self.used > self.limit:
+            raise PackageTooLarge(f"unpacks to more than {self.limit} bytes")
+
+
+# What a damaged archive raises from the tar and gzip readers.
+UNREADABLE = (OSError, EOFError, zlib.error, tarfile.TarError, ValueError, UnicodeError)
+
+
+def checked_name(raw):
+    if "\0" in raw:
+        raise MalformedPackage(f"member name holds a NUL: {shown(raw)}")
+    name = posixpath.normpath(raw)
+    if name.startswith("/") or name == ".." or name.startswith("../"):
+        raise MalformedPackage(f"member leaves the root: {shown(raw)}")
+    return name
+
+
+class Layout:
+    """The folders and files of one archive: a name may come once, and only a
+    folder may hold other members, so putting the files in place cannot fail
+    on the package's own members."""
+
+    def __init__(self):
+        self._files = set()
+        self._folders = set()
+
+    def add(self, name, is_folder):
+        if name == ".":
+            return
+        if name in self._files or (name in self._folders and not is_folder):
+            raise MalformedPackage(f"member comes twice: {shown(name)}")
+        parent = posixpath.dirname(name)
+        while parent:
+            if parent in self._files:
+                raise MalformedPackage(f"member below a file: {shown(name)}")
+            parent = posixpath.dirname(parent)
+        (self._folders if is_folder else self._files).add(name)
+
+
+def check_members(blob, budget):
+    """Checks every member of a gzipped tar, read as a stream: what it unpacks
+    to (headers and bodies) is counted before a body is read."""
     try:
-        archive = tarfile.open(fileobj=io.BytesIO(gzip.decompress(blob)), mode="r:")
-        entries = []
-        for info in archive.getmembers():
-            name = posixpath.normpath(info.name)
-            if name == ".":
-                continue
-            if name.startswith("/") or name == ".." or name.startswith("../"):
-                raise MalformedPackage(f"member leaves the root: {info.name}")
-            if info.isdir():
-                entries.append((name, info, None))
-            elif info.isreg():
-                entries.append((name, info, archive.extractfile(info).read()))
-            else:
-                raise MalformedPackage(f"unsupported member type: {info.name}")
-        return entries
-    except (OSError, EOFError, tarfile.TarError) as e:
-        raise MalformedPackage(str(e)) from None
+        with tarfile.open(fileobj=io.BytesIO(blob), mode="r:gz") as archive:
+            counted, layout = 0, Layout()
+            while (info := archive.next()) is not None:
+                budget.spend(archive.offset - counted)
+                counted = archive.offset
+                if not (info.isdir() or info.isreg()):
+                    raise MalformedPackage(f"unsupported member type: {shown(info.name)}")
+                layout.add(checked_name(info.name), info.isdir())
+                archive.members.clear()  # the archive's own list of members is not kept
+    except UNREADABLE as e:
+        raise MalformedPackage(f"unreadable archive: {e}") from None
+
+
+def copy_body(source, destination):
+    """Streams a member's body into an open file; its sha256."""
+    digest = hashlib.sha256()
+    while True:
+        try:
+            chunk = source.read(CHUNK)
+        except UNREADABLE as e:
+            raise MalformedPackage(f"unreadable archive: {e}") from None
+        if not chunk:
+            return digest.hexdigest()
+        digest.update(chunk)
+        destination.write(chunk)
+
+
+def streamed_members(blob):
+    """(normalized name, TarInfo, archive) of each member of a gzipped tar, in
+    order, read once from start to end; the body is read from the archive."""
+    try:
+        with tarfile.open(fileobj=io.BytesIO(blob), mode="r|gz") as archive:
+            for info in archive:
+                name = checked_name(info.name)
+                if name != ".":
+                    yield name, info, archive
+    except UNREADABLE as e:
+        raise MalformedPackage(f"unreadable archive: {e}") from None
 
 
 def parse_control(text):
@@ -85,36 +176,98 @@ def parse_control(text):
     return fields
 
 
-def read_package(data):
-    """(control fields, control text, data entries) of a package, or MalformedPackage."""
+def read_package(data, limit):
+    """(control fields, control text, data archive), or MalformedPackage.
+    Every member of both archives is checked; nothing is written."""
+    budget = UnpackBudget(limit)
     members = ar_members(data)
     if [name for name, _ in members] != MEMBERS:
         raise MalformedPackage("members are not " + ", ".join(MEMBERS))
     if members[0][1].strip() != b"2.0":
         raise MalformedPackage("unknown package format version")
-    control = {name: body for name, _, body in tar_entries(members[1][1]) if body is not None}
-    if "control" not in control:
+    control_blob, data_blob = members[1][1], members[2][1]
+    check_members(control_blob, budget)
+    body = io.BytesIO()
+    for name, info, archive in streamed_members(control_blob):
+        if name == "control" and info.isreg():
+            copy_body(archive.extractfile(info), body)
+    if not body.getvalue():
         raise MalformedPackage("no control file")
-    text = control["control"].decode("utf-8", "replace")
+    text = body.getvalue().decode("utf-8", "replace")
     fields = parse_control(text)
     for key in ("Package", "Version", "Architecture"):
         if not fields.get(key):
             raise MalformedPackage(f"control file lacks {key}")
-    if "/" in fields["Package"] or fields["Package"] in (".", ".."):
-        raise MalformedPackage("bad package name")
-    return fields, text, tar_entries(members[2][1])
+    package = fields["Package"]
+    if "/" in package or package in (".", "..") or not package.isprintable():
+        raise MalformedPackage(f"bad package name: {shown(package)}")
+    check_members(data_blob, budget)
+    return fields, text, data_blob
 
 
 def is_documents_path(path):
-    if not path.startswith("/") or ".." in path.split("/"):
+    if not path.startswith("/") or ".." in path.split("/") or "\0" in path:
         return False
     return posixpath.normpath(path).startswith("/" + DOCUMENTS + "/")
+
+
+class Installation:
+    """The files of one package written beside their places, then put in place
+    together; undone whole if anything fails before that."""
+
+    def __init__(self):
+        self._made_folders = []
+        self._staged = []  # (temporary path, final path)
+
+    def folder(self, path):
+        if os.path.isdir(path):
+            return
+        parent = os.path.dirname(path)
+        if parent != path:
+            self.folder(parent)
+        os.mkdir(path)  # fails on a file in the way: nothing is overwritten by a folder
+        self._made_folders.append(path)
+
+    def stage(self, target, write, mode=0o644):
+        """write(file) fills the new content of target; returns what it returns."""
+        if os.path.isdir(target) and not os.path.islink(target):
+            raise IsADirectoryError(errno.EISDIR, "a folder is in the way", target)
+        self.folder(os.path.dirname(target))
+        handle, temporary = tempfile.mkstemp(dir=os.path.dirname(target), prefix=".installing-")
+        self._staged.append((temporary, target))
+        os.fchmod(handle, mode)
+        with os.fdopen(handle, "wb") as f:
+            return write(f)
+
+    def commit(self):
+        for temporary, target in self._staged:
+            os.replace(temporary, target)
+        self._staged = []
+
+    def undo(self):
+        for temporary, _ in self._staged:
+            try:
+                os.remove(temporary)
+            except OSError:
+                pass
+        for folder in reversed(self._made_folders):
+            try:
+                os.rmdir(folder)
+            except OSError:
+                pass
+
+
+def inside(root, path):
+    real = os.path.realpath(path)
+    return real == root or real.startswith(root + os.sep)
 
 
 class Service:
     def __init__(self, board, commands, root, host):
         self._board = board
         self._root = root
+        board.declare("installer.unpack_limit", DEFAULT_UNPACK_LIMIT, COUNT,
+                      "the most bytes a package may unpack to; a larger one is refused")
         board.declare_record("installer.installed")
         commands.register("QPE/Package", "installPackage(QString)", self.install)
 
@@ -125,34 +278,61 @@ class Service:
         pass
 
     def install(self, path):
+        answer, why = self._install(path)
+        log.info("install %s: %s%s", shown(path), answer, f" ({why})" if why else "")
+        return answer
+
+    def _install(self, path):
         if not is_documents_path(path):
-            return REFUSED
+            return REFUSED, "not a package in Documents"
+        limit = int(self._board.value("installer.unpack_limit"))
         try:
             with open(self._root.resolve(path), "rb") as f:
-                data = f.read()
-        except (OSError, ValueError):
-            return NOT_FOUND
+                data = f.read(limit + 1)
+        except (OSError, ValueError) as e:
+            return NOT_FOUND, getattr(e, "strerror", None) or str(e)
         try:
-            fields, control_text, entries = read_package(data)
-        except MalformedPackage:
-            return MALFORMED
-        installed = []
-        for name, info, body in entries:
-            target = self._root.resolve("/" + name)
-            if body is None:
-                os.makedirs(target, exist_ok=True)
-                continue
-            os.makedirs(os.path.dirname(target), exist_ok=True)
-            with open(target, "wb") as f:
-                f.write(body)
-            os.chmod(target, info.mode & 0o755)
-            installed.append("/" + name)
-        info_folder = self._root.resolve(INFO_FOLDER)
-        os.makedirs(info_folder, exist_ok=True)
-        package = fields["Package"]
-        with open(os.path.join(info_folder, package + ".control"), "w") as f:
-            f.write(control_text)
-        with open(os.path.join(info_folder, package + ".list"), "w") as f:
-            f.write("".join(p + "\n" for p in installed))
-        self._board.record("installer.installed", f"{package}\t{fields['Version']}\n".encode())
-        return COMMAND_OKAY
+            if len(data) > limit:
+                raise PackageTooLarge(f"larger than {limit} bytes")
+            fields, control_text, data_blob = read_package(data, limit)
+        except PackageTooLarge as e:
+            return TOO_LARGE, str(e)
+        except MalformedPackage as e:
+            return MALFORMED, str(e)
+        try:
+            installed = self._write(fields, control_text, data_blob)
+        except MalformedPackage as e:
+            return MALFORMED, str(e)
+        except OSError as e:
+            return NOT_INSTALLED, f"{e.strerror or e}: {shown(e.filename or '')}"
+        self._board.record("installer.installed", f"{fields['Package']}\t{fields['Version']}\n".encode())
+        return COMMAND_OKAY, f"{fields['Package']} {fields['Version']}, {len(installed)} files"
+
+    def _write(self, fields, control_text, data_blob):
+        root = os.path.realpath(self._root.path)
+        installation = Installation()
+        digests, installed = {}, []
+        try:
+            for name, info, archive in streamed_members(data_blob):
+                target = self._root.resolve("/" + name)
+                if not inside(root, os.path.dirname(target)):
+                    raise MalformedPackage(f"member leads out of the root: {shown(name)}")
+                if info.isdir():
+                    installation.folder(target)
+                    continue
+                digests[target] = installation.stage(
+                    target, lambda f: copy_body(archive.extractfile(info), f), info.mode & 0o755)
+                installed.append("/" + name)
+            info_folder = self._root.resolve(INFO_FOLDER)
+            package = fields["Package"]
+            installation.stage(os.path.join(info_folder, package + ".control"),
+                               lambda f: f.write(control_text.encode("utf-8")))
+            installation.stage(os.path.join(info_folder, package + ".list"),
+                               lambda f: f.write("".join(p + "\n" for p in installed).encode("utf-8")))
+            installation.commit()
+        except BaseException:
+            installation.undo()
+            raise
+        for target, digest in digests.items():
+            self._root.installed.add(target, digest)
+        return installed

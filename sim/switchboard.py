@@ -3,15 +3,79 @@
 Every service reads its switches here at the moment it acts, so a test can flip
 one through the control port between two requests. Keys are dotted, owned by
 one service each ("bridge.fault", "ftp.drop_in", "device.ac_line", ...).
+
+Each setting is declared with its kind (what values it accepts), its start-up
+value and a one-line meaning; that table is what --help and the control port's
+"keys" show. A value the kind does not accept is refused when it is set.
 """
 
 import threading
 
 
+class SettingRefused(ValueError):
+    pass
+
+
+class Kind:
+    """What a setting accepts: a description for people and a check that
+    returns the value in its usual form or raises ValueError."""
+
+    def __init__(self, accepts, normalize):
+        self.accepts = accepts
+        self.normalize = normalize
+
+
+def whole_number(most=None):
+    def check(text):
+        number = int(text, 10)
+        if number < 0 or (most is not None and number > most):
+            raise ValueError(text)
+        return str(number)
+    return Kind("a whole number, 0 or more" if most is None else f"a whole number from 0 to {most}", check)
+
+
+def _seconds(text):
+    number = float(text)
+    if not 0 <= number < float("inf"):
+        raise ValueError(text)
+    return text.strip()
+
+
+FLAG_WORDS = {"1": "1", "on": "1", "yes": "1", "true": "1",
+              "0": "0", "off": "0", "no": "0", "false": "0", "": "0"}
+
+
+def _flag(text):
+    return FLAG_WORDS[text.lower()]
+
+
+TEXT = Kind("any text", str)
+COUNT = whole_number()
+SECONDS = Kind("a number of seconds, 0 or more", _seconds)
+FLAG = Kind("1 or 0 (on/off, yes/no, true/false)", _flag)
+
+
+def choice(*values):
+    def pick(text):
+        if text not in values:
+            raise ValueError(text)
+        return text
+    shown = ", ".join(repr(v) if v else '"" (none)' for v in values)
+    return Kind("one of " + shown, pick)
+
+
+class Setting:
+    def __init__(self, name, kind, default, meaning):
+        self.name = name
+        self.kind = kind
+        self.default = default
+        self.meaning = meaning
+
+
 class Switchboard:
     def __init__(self):
         self._lock = threading.Lock()
-        self._defaults = {}
+        self._settings = {}
         self._values = {}
         self._records = {}
         self._record_keys = set()
@@ -21,17 +85,24 @@ class Switchboard:
         with self._lock:
             self._record_keys.add(key)
 
-    def declare(self, key, default=""):
+    def declare(self, key, default="", kind=TEXT, meaning=""):
         """A service names each key it reads, with its start-up value."""
+        setting = Setting(key, kind, kind.normalize(str(default)), meaning)
         with self._lock:
-            self._defaults[key] = str(default)
-            self._values.setdefault(key, str(default))
+            self._settings[key] = setting
+            self._values.setdefault(key, setting.default)
 
     def set(self, key, value):
+        """Raises KeyError for an unknown key, SettingRefused for a value its kind refuses."""
         with self._lock:
-            if key not in self._defaults:
+            setting = self._settings.get(key)
+            if setting is None:
                 raise KeyError(key)
-            self._values[key] = str(value)
+            try:
+                self._values[key] = setting.kind.normalize(str(value))
+            except (ValueError, KeyError):
+                raise SettingRefused(
+                    f"setting {key} takes {setting.kind.accepts}, not {str(value)!r}") from None
 
     def get(self, key):
         with self._lock:
@@ -55,9 +126,18 @@ class Switchboard:
 
     def reset(self):
         with self._lock:
-            self._values = dict(self._defaults)
+            self._values = {key: s.default for key, s in self._settings.items()}
             self._records = {}
 
     def keys(self):
         with self._lock:
-            return sorted(set(self._defaults) | self._record_keys | set(self._records))
+            return sorted(set(self._settings) | self._record_keys | set(self._records))
+
+    def settings(self):
+        """The declared settings, by name."""
+        with self._lock:
+            return [self._settings[key] for key in sorted(self._settings)]
+
+    def recordings(self):
+        with self._lock:
+            return sorted(self._record_keys)

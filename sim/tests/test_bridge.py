@@ -8,24 +8,25 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
 import bridge  # noqa: E402
 from commands import COMMAND_OKAY, CommandTable  # noqa: E402
+from conftest import start_on_free_address  # noqa: E402
 from switchboard import Switchboard  # noqa: E402
-
-HOST = "127.0.2.2"
 
 
 @pytest.fixture
 def sim():
     board = Switchboard()
     commands = CommandTable()
-    service = bridge.Service(board, commands, None, HOST)
-    service.start()
+    addr, service = start_on_free_address(lambda addr: bridge.Service(board, commands, None, addr))
+    Client.host = addr
     yield board, commands
     service.stop()
 
 
 class Client:
+    host = None
+
     def __init__(self):
-        self.sock = socket.create_connection((HOST, bridge.PORT), timeout=5)
+        self.sock = socket.create_connection((self.host, bridge.PORT), timeout=5)
         self.file = self.sock.makefile("rb")
 
     def line(self):
@@ -110,3 +111,19 @@ def test_faults_close_and_crlf(sim):
         c.line()
     c.close()
     assert board.get("bridge.received").endswith(b"USER root\n")
+
+
+@pytest.mark.parametrize("length, answer", [
+    (bridge.LINE_LIMIT, b"331 User name okay, need password\n"),
+    (bridge.LINE_LIMIT + 1, b"500 Line too long\n"),
+    (100 * bridge.LINE_LIMIT, b"500 Line too long\n"),
+], ids=["at the limit", "one past it", "far past it"])
+def test_a_line_past_the_limit_is_refused_and_skipped(sim, length, answer):
+    c = Client()
+    c.line()
+    user = b"USER " + b"r" * (length - len(b"USER "))
+    c.sock.sendall(user + b"\nUSER root\n")
+    try:
+        assert [c.line(), c.line()] == [answer, b"331 User name okay, need password\n"]
+    finally:
+        c.close()

@@ -4,7 +4,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
 from control import handle_request  # noqa: E402
-from switchboard import Switchboard  # noqa: E402
+from switchboard import SECONDS, Switchboard  # noqa: E402
 
 
 def test_set_get_reset_round_trip():
@@ -20,7 +20,11 @@ def test_set_get_reset_round_trip():
     assert handle_request(board, "get bridge.received") == b"OK 0\n"
 
 
-def test_unknown_keys_and_verbs_are_refused():
+def test_unknown_keys_values_and_verbs_are_refused():
     board = Switchboard()
+    board.declare("bridge.call_delay", "0", SECONDS, "delay")
     assert handle_request(board, "set nothing 1").startswith(b"ERR unknown key")
     assert handle_request(board, "frobnicate").startswith(b"ERR unknown request")
+    assert handle_request(board, "set bridge.call_delay soon") == \
+        b"ERR setting bridge.call_delay takes a number of seconds, 0 or more, not 'soon'\n"
+    assert handle_request(board, "get bridge.call_delay") == b"OK 1\n0"

@@ -1,10 +1,7 @@
 """The package installer, the launcher's lookup and the flash writer, in process."""
 
-import gzip
-import io
 import os
 import sys
-import tarfile
 import time
 
 import pytest
@@ -16,47 +13,9 @@ import launcher  # noqa: E402
 import package_installer  # noqa: E402
 from commands import COMMAND_OKAY, CommandTable  # noqa: E402
 from device_root import DeviceRoot  # noqa: E402
+from package_files import (GOOD_DATA, PACKAGE_PATH, corrupt_compression, package,  # noqa: E402
+                           package_with_data, targz)
 from switchboard import Switchboard  # noqa: E402
-
-PACKAGE_PATH = "/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk"
-CONTROL = b"Package: qpe-appROM\nVersion: 1.5.0-1\nArchitecture: arm\nDescription: test\n"
-
-
-def targz(members):
-    """members: [(name, bytes or None for a folder, mode)]"""
-    raw = io.BytesIO()
-    with tarfile.open(fileobj=raw, mode="w") as tar:
-        for name, body, mode in members:
-            info = tarfile.TarInfo(name)
-            info.mode = mode
-            if body is None:
-                info.type = tarfile.DIRTYPE
-                tar.addfile(info)
-            else:
-                info.size = len(body)
-                tar.addfile(info, io.BytesIO(body))
-    return gzip.compress(raw.getvalue())
-
-
-def ar(members):
-    out = bytearray(b"!<arch>\n")
-    for name, body in members:
-        out += f"{name + '/':<16}{0:<12}{0:<6}{0:<6}{100644:<8}{len(body):<10}`\n".encode()
-        out += body + (b"\n" if len(body) & 1 else b"")
-    return bytes(out)
-
-
-def package(data_members, control=CONTROL, names=("debian-binary", "control.tar.gz", "data.tar.gz")):
-    bodies = [b"2.0\n", targz([("./control", control, 0o644)]), targz(data_members)]
-    return ar(list(zip(names, bodies)))
-
-
-GOOD_DATA = [
-    ("./opt", None, 0o755),
-    ("./opt/QtPalmtop/bin/romwright", b"#!/bin/sh\nexit 0\n", 0o755),
-    ("./opt/QtPalmtop/apps/Applications/romwright.desktop", b"[Desktop Entry]\nExec=romwright\n", 0o644),
-]
-
 
 @pytest.fixture
 def device(tmp_path):
@@ -77,15 +36,17 @@ def install(commands, path=PACKAGE_PATH):
     return commands.dispatch("QPE/Package", "installPackage(QString)", path)
 
 
-def test_installs_a_package_and_records_it(device):
+def test_installs_a_package_and_records_it_again_over_itself(device):
     board, commands, root = device
     put(root, PACKAGE_PATH, package(GOOD_DATA))
-    assert install(commands) == COMMAND_OKAY
+    assert [install(commands), install(commands)] == [COMMAND_OKAY, COMMAND_OKAY]
     program = root.resolve("/opt/QtPalmtop/bin/romwright")
-    assert os.access(program, os.X_OK)
-    assert board.get("installer.installed") == b"qpe-appROM\t1.5.0-1\n"
+    assert os.access(program, os.X_OK) and root.installed.holds(program)
+    assert board.get("installer.installed") == b"qpe-appROM\t1.5.0-1\n" * 2
     with open(root.resolve("/usr/lib/ipkg/info/qpe-appROM.list")) as f:
         assert "/opt/QtPalmtop/bin/romwright\n" in f.read()
+    leftovers = [n for _, _, names in os.walk(root.path) for n in names if n.startswith(".installing-")]
+    assert leftovers == []
 
 
 @pytest.mark.parametrize("path, answer", [
@@ -101,23 +62,42 @@ def test_refuses_what_is_not_a_package_in_documents(device, path, answer):
     assert install(commands, path) == answer
 
 
-@pytest.mark.parametrize("data", [
-    b"",
-    b"not an archive at all",
-    package(GOOD_DATA)[:-100],
-    package(GOOD_DATA, names=("debian-binary", "data.tar.gz", "control.tar.gz")),
-    package(GOOD_DATA, control=b"Version: 1.5.0-1\n"),
-    package(GOOD_DATA + [("./../escaped", b"x", 0o644)]),
-    package(GOOD_DATA + [("/etc/absolute", b"x", 0o644)]),
+MALFORMED, TOO_LARGE = package_installer.MALFORMED, package_installer.TOO_LARGE
+LIMIT = 1 << 20
+
+
+@pytest.mark.parametrize("data, answer", [
+    (b"", MALFORMED),
+    (b"not an archive at all", MALFORMED),
+    (package(GOOD_DATA)[:-100], MALFORMED),
+    (package(GOOD_DATA, names=("debian-binary", "data.tar.gz", "control.tar.gz")), MALFORMED),
+    (package(GOOD_DATA, control=b"Version: 1.5.0-1\n"), MALFORMED),
+    (package(GOOD_DATA + [("./../escaped", b"x", 0o644)]), MALFORMED),
+    (package(GOOD_DATA + [("/etc/absolute", b"x", 0o644)]), MALFORMED),
+    (package(GOOD_DATA + [("./opt/QtPalmtop/bin/sh", "/bin/sh", 0o777)]), MALFORMED),
+    (package_with_data(corrupt_compression(targz(GOOD_DATA))), MALFORMED),
+    (package(GOOD_DATA + [("./opt/QtPalmtop/bin/a\0b", b"x", 0o755)]), MALFORMED),
+    (package(GOOD_DATA, control=b"Package: qpe\0x\nVersion: 1\nArchitecture: arm\n"), MALFORMED),
+    (package(GOOD_DATA + [("./opt/big", bytes(LIMIT + 1), 0o644)]), TOO_LARGE),
+    (package(GOOD_DATA + [(f"./opt/{i}", b"", 0o644) for i in range(LIMIT // 512)]), TOO_LARGE),
+    (package(GOOD_DATA + [("./home/root/Documents", b"x", 0o644)]), package_installer.NOT_INSTALLED),
+    (package(GOOD_DATA + [("./opt/QtPalmtop/bin/romwright", None, 0o755)]), MALFORMED),
+    (package(GOOD_DATA + [("./opt/QtPalmtop/bin/romwright/x", b"x", 0o644)]), MALFORMED),
 ], ids=["empty", "garbage", "cut short", "members out of order", "no package name",
-        "member leaves the root", "absolute member"])
-def test_malformed_packages_install_nothing(device, data):
+        "member leaves the root", "absolute member", "link member", "corrupt compressed data",
+        "NUL in a member name", "NUL in the package name", "unpacks past the limit",
+        "headers past the limit", "a folder in the way", "a file and a folder of one name",
+        "a member below a file"])
+def test_bad_packages_install_nothing(device, data, answer):
     board, commands, root = device
+    board.set("installer.unpack_limit", str(LIMIT))
     put(root, PACKAGE_PATH, data)
-    assert install(commands) == package_installer.MALFORMED
+    assert install(commands) == answer
     assert not os.path.exists(root.resolve("/opt"))
     assert not os.path.exists(os.path.join(os.path.dirname(root.path), "escaped"))
+    assert not os.path.exists(root.resolve(package_installer.INFO_FOLDER))
     assert board.get("installer.installed") == b""
+    assert root.installed.holds(root.resolve("/opt/QtPalmtop/bin/romwright")) is False
 
 
 def test_launcher_knows_only_installed_applications(device):
@@ -198,3 +178,20 @@ def test_launcher_starts_the_program_offscreen_on_the_device_root(device):
         path, platform, *apm = f.read().split()
     assert (path, platform, apm[3]) == (root.path, "offscreen", "0x00")
     assert root.firmware_model_code() == 3
+
+
+def test_a_second_execute_while_it_runs_starts_no_second_copy(device):
+    board, commands, root = device
+    # Runs until the test lets it end.
+    script = b"#!/bin/sh\nwhile [ ! -e \"$ROMWRIGHT_DEVICE_ROOT/end\" ]; do sleep 0.05; done\n"
+    data = [entry if not entry[0].endswith("/romwright") else (entry[0], script, 0o755) for entry in GOOD_DATA]
+    put(root, PACKAGE_PATH, package(data))
+    assert install(commands) == COMMAND_OKAY
+    execute = lambda: commands.dispatch("QPE/System", "execute(QString)", "romwright")  # noqa: E731
+    assert [execute(), execute()] == [COMMAND_OKAY, COMMAND_OKAY]
+    assert board.get("launcher.started").count(b"\n") == 1
+
+    open(root.file("end"), "w").close()
+    wait_for(lambda: board.get("launcher.exited") == b"romwright\t0\n")
+    assert execute() == COMMAND_OKAY
+    assert board.get("launcher.started").count(b"\n") == 2

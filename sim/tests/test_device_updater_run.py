@@ -6,10 +6,8 @@ Needs the host build: ROMWRIGHT_PACKAGE (the .ipk) and ROMWRIGHT_ROMIMAGE (the
 image tool); ctest sets both.
 """
 
-import ftplib
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -22,8 +20,6 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 
 from simulator import SimulatedHandheld  # noqa: E402
 
-ADDR = "127.0.5.1"
-CONTROL_PORT = 4250
 CAPTION = "Flash ROM Update Program"
 PACKAGE = os.environ.get("ROMWRIGHT_PACKAGE", "")
 ROMIMAGE = os.environ.get("ROMWRIGHT_ROMIMAGE", "")
@@ -61,7 +57,7 @@ def display():
 
 class Handheld(SimulatedHandheld):
     def __init__(self, root, display):
-        super().__init__(ADDR, root, [f"launcher.display={display}"], CONTROL_PORT)
+        super().__init__(None, root, [f"launcher.display={display}"])
         self.display = display
         self.start()
 
@@ -69,22 +65,10 @@ class Handheld(SimulatedHandheld):
         return self.request(request)
 
     def upload(self, local, name):
-        with ftplib.FTP() as ftp:
-            ftp.connect(ADDR, 4242, timeout=10)
-            ftp.login("root", "")
+        with self.ftp() as ftp:
             ftp.cwd("/home/root/Documents")
             with open(local, "rb") as f:
                 ftp.storbinary(f"STOR {name}", f)
-
-    def bridge(self, *calls):
-        with socket.create_connection((ADDR, 4243), timeout=10) as s:
-            lines = s.makefile("rb")
-            lines.readline()
-            answers = []
-            for line in ["USER root", "PASS " + self.control("get bridge.password").decode()] + list(calls):
-                s.sendall(line.encode() + b"\n")
-                answers.append(lines.readline().decode().rstrip("\n"))
-            return answers[2:]
 
     def platform_log(self):
         try:

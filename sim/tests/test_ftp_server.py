@@ -11,9 +11,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 from control import handle_request  # noqa: E402
 from device_root import DOCUMENTS, DeviceRoot  # noqa: E402
 from ftp_server import PORT, Service  # noqa: E402
+from conftest import start_on_free_address  # noqa: E402
+from loopback import auto_candidates  # noqa: E402
 from switchboard import Switchboard  # noqa: E402
 
-HOST = "127.0.4.100"
 DATA = bytes(range(256)) * 1024  # 256 KiB, several receive blocks
 
 
@@ -22,9 +23,8 @@ def device(tmp_path):
     board = Switchboard()
     root = DeviceRoot(str(tmp_path))
     root.lay_out()
-    service = Service(board, None, root, HOST)
-    service.start()
-    yield board, root
+    addr, service = start_on_free_address(lambda addr: Service(board, None, root, addr))
+    yield board, root, addr
     service.stop()
 
 
@@ -32,9 +32,9 @@ def documents(root):
     return root.resolve("/" + DOCUMENTS)
 
 
-def login(passive):
+def login(device, passive=False):
     ftp = ftplib.FTP()
-    ftp.connect(HOST, PORT, timeout=10)
+    ftp.connect(device[2], PORT, timeout=10)
     ftp.login("root", "")
     ftp.set_pasv(passive)
     return ftp
@@ -42,8 +42,8 @@ def login(passive):
 
 @pytest.mark.parametrize("passive", [False, True])
 def test_upload_list_delete_in_documents(device, passive):
-    board, root = device
-    ftp = login(passive)
+    board, root, _ = device
+    ftp = login(device, passive)
     ftp.cwd("/home/root/Documents")
     ftp.storbinary("STOR ospack.vrom", io.BytesIO(DATA))
     with open(os.path.join(documents(root), "ospack.vrom"), "rb") as f:
@@ -61,15 +61,15 @@ def test_upload_list_delete_in_documents(device, passive):
 
 def test_wrong_password_is_refused(device):
     ftp = ftplib.FTP()
-    ftp.connect(HOST, PORT, timeout=10)
+    ftp.connect(device[2], PORT, timeout=10)
     with pytest.raises(ftplib.error_perm):
         ftp.login("root", "secret")
     ftp.close()
 
 
 def test_short_listing_reports_one_byte_less(device):
-    board, root = device
-    ftp = login(False)
+    board, root, _ = device
+    ftp = login(device)
     ftp.cwd("/home/root/Documents")
     ftp.storbinary("STOR ospack.vrom", io.BytesIO(DATA))
     board.set("ftp.short_listing", "ospack.vrom")
@@ -83,9 +83,9 @@ def test_short_listing_reports_one_byte_less(device):
 
 
 def test_drop_in_cuts_only_the_named_file(device):
-    board, root = device
+    board, root, _ = device
     board.set("ftp.drop_in", "ospack.vrom")
-    ftp = login(False)
+    ftp = login(device)
     ftp.cwd("/home/root/Documents")
     ftp.storbinary("STOR other.bin", io.BytesIO(DATA))
     with pytest.raises((ftplib.error_temp, ftplib.error_perm, OSError)):
@@ -98,12 +98,12 @@ def test_drop_in_cuts_only_the_named_file(device):
 
 @pytest.mark.parametrize("key, attempt, code", [
     ("ftp.refuse_cwd", lambda ftp: ftp.cwd("/home/root/Documents"), "550"),
-    ("ftp.disk_full", lambda ftp: ftp.storbinary("STOR a.bin", io.BytesIO(DATA)), "552"),
+    ("ftp.disk_full", lambda ftp: ftp.storbinary("STOR /home/root/Documents/a.bin", io.BytesIO(DATA)), "552"),
 ])
 def test_refusals_and_reset(device, key, attempt, code):
-    board, root = device
+    board, root, _ = device
     board.set(key, "1")
-    ftp = login(False)
+    ftp = login(device)
     with pytest.raises(ftplib.error_perm, match=code):
         attempt(ftp)
     handle_request(board, "reset")
@@ -112,14 +112,59 @@ def test_refusals_and_reset(device, key, attempt, code):
     assert board.value("ftp.drop_in") == "" and board.value("ftp.short_listing") == ""
 
 
+def held_port():
+    """A socket bound, not listening, to the FTP port of a free address: a
+    connection there is refused and no other simulator can take it meanwhile."""
+    for addr in auto_candidates():
+        held = socket.socket()
+        try:
+            held.bind((addr, PORT))
+            return addr, held
+        except OSError:
+            held.close()
+    raise AssertionError("no free loopback address")
+
+
 def test_listen_off_at_start_up_leaves_the_port_closed(tmp_path):
     board = Switchboard()
     root = DeviceRoot(str(tmp_path))
-    service = Service(board, None, root, HOST)
+    addr, held = held_port()
+    service = Service(board, None, root, addr)
     board.set("ftp.listen", "0")
-    service.start()
     try:
+        service.start()
         with pytest.raises(ConnectionRefusedError):
-            socket.create_connection((HOST, PORT), timeout=5).close()
+            socket.create_connection((addr, PORT), timeout=5).close()
     finally:
         service.stop()
+        held.close()
+
+
+@pytest.mark.parametrize("command", [
+    "RETR /firmware/rom.bin", "STOR /firmware/rom.bin", "DELE /firmware/handoff-window.bin",
+    "LIST /firmware", "CWD /firmware", "SIZE /firmware/rom.bin",
+    "RETR /platform.log", "STOR /platform.log", "DELE /platform.log",
+    "STOR /proc/apm", "STOR /home/root/new", "MKD /home/root/new", "RMD /home/root/Documents",
+    "STOR /home/root/Documents/../new", "STOU /opt", "SITE CHMOD 644 /home/root/Documents/kept",
+])
+def test_only_documents_is_writable_and_the_firmware_unreachable(device, command):
+    board, root, _ = device
+    open(root.file("platform.log"), "w").close()
+    open(os.path.join(documents(root), "kept"), "w").close()
+    ftp = login(device)
+    ftp.voidcmd("TYPE I")
+    verb = command.split()[0]
+    with pytest.raises(ftplib.error_perm, match="^550"):
+        if verb in ("RETR", "LIST"):
+            ftp.retrbinary(command, lambda _: None)
+        elif verb in ("STOR", "STOU"):
+            ftp.storbinary(command, io.BytesIO(b"x"))
+        else:
+            ftp.sendcmd(command)
+    names = []
+    ftp.retrlines("NLST /", names.append)
+    ftp.quit()
+    assert sorted(names) == ["home", "proc"]  # no firmware/, no platform.log
+    assert sorted(os.listdir(documents(root))) == ["kept"]
+    assert not os.path.exists(root.resolve("/home/root/new"))
+    assert os.path.getsize(root.file("firmware/rom.bin")) == 0x1000000

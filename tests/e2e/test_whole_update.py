@@ -4,7 +4,7 @@ import os
 
 import pytest
 
-from whole_update import HANDHELD_ADDRESS, Build, whole_update
+from whole_update import Build, whole_update
 
 pytestmark = pytest.mark.skipif(not os.environ.get("DISPLAY"), reason="needs an X display")
 
@@ -15,7 +15,7 @@ def test_a_whole_update_rewrites_the_flash_with_the_image(tmp_path):
 
     pc = result["pc"]
     assert any("version 1.30." in line for line in pc if line.startswith("welcome: "))
-    assert f"address: {HANDHELD_ADDRESS}" in pc
+    assert f"address: {result['address']}" in pc
     steps = [line for line in pc if line.startswith("step: ")]
     assert steps[-1] == "step: Setup completed."
     assert pc[-1] == "romwright.exe ended"

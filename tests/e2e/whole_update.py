@@ -27,8 +27,6 @@ sys.path.insert(0, os.path.join(REPO, "tests", "support"))
 
 from simulator import SimulatedHandheld  # noqa: E402
 
-# All four numbers 1..255: the address dialog refuses 0.
-HANDHELD_ADDRESS = "127.1.1.1"
 PACKAGE = "qpe-appROM_1.5.0-1_arm.ipk"
 IMAGE = "ospack.vrom"
 DEVICE_CAPTION = "Flash ROM Update Program"
@@ -98,12 +96,12 @@ def prepare_pc_folder(build, folder, version):
     os.remove(payload)
 
 
-def run_pc_side(build, folder, shots, say):
+def run_pc_side(build, folder, address, shots, say):
     # Without a window manager, Wine draws the frames and captions itself.
     wine(build, "reg", "add", r"HKCU\Software\Wine\AppDefaults\romwright.exe\X11 Driver",
          "/v", "Managed", "/d", "N", "/f", capture_output=True)
     driver = subprocess.Popen([os.path.join(REPO, "cmake", "wine-run"), build.driver,
-                               windows_path(folder), HANDHELD_ADDRESS, windows_path(shots)],
+                               windows_path(folder), address, windows_path(shots)],
                               env=dict(os.environ, ROMWRIGHT_BUILD_ROOT=build.root),
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
     lines = []
@@ -158,9 +156,16 @@ def whole_update(workdir, build=None, version="1.30", say=print):
     if not display:
         raise UpdateFailed("no X display (DISPLAY) for the two programs")
     with open(os.path.join(workdir, "handheld.log"), "wb") as log:
-        with SimulatedHandheld(HANDHELD_ADDRESS, device_root, [f"launcher.display={display}"], log=log) as handheld:
-            say(f"handheld: simulated at {HANDHELD_ADDRESS} (FTP 4242, bridge 4243), root {device_root}")
-            pc_lines = run_pc_side(build, folder, shots, say)
+        # A free address of its own (every part 1..255, as IP Setting takes), so
+        # runs side by side do not meet.
+        handheld = SimulatedHandheld(None, device_root, [f"launcher.display={display}"], log=log)
+        try:
+            handheld.start()
+        except RuntimeError as e:
+            raise UpdateFailed(str(e)) from None
+        with handheld:
+            say(f"handheld: simulated at {handheld.addr} (FTP 4242, bridge 4243), root {device_root}")
+            pc_lines = run_pc_side(build, folder, handheld.addr, shots, say)
             installed = handheld.get("installer.installed").decode().strip()
             say("handheld: installed " + (installed or "nothing"))
             flash = run_device_side(handheld, shots, say)
@@ -172,7 +177,7 @@ def whole_update(workdir, build=None, version="1.30", say=print):
     if flash != "written" or not rewritten:
         raise UpdateFailed(f"the flash was not rewritten with the image ({flash})")
     say("handheld: the flash now holds the update image, byte for byte")
-    return {"pc": pc_lines, "flash": flash, "screenshots": sorted(os.listdir(shots))}
+    return {"pc": pc_lines, "flash": flash, "address": handheld.addr, "screenshots": sorted(os.listdir(shots))}
 
 
 def main():

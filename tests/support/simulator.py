@@ -1,18 +1,30 @@
 """Starting and steering a simulated handheld from Python (tests, demo, bench)."""
 
+import ftplib
 import os
 import socket
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-HANDHELD = os.path.normpath(os.path.join(HERE, "..", "..", "sim", "handheld.py"))
+SIM = os.path.normpath(os.path.join(HERE, "..", "..", "sim"))
+HANDHELD = os.path.join(SIM, "handheld.py")
+sys.path.insert(0, SIM)
+
+from bridge import PORT as BRIDGE_PORT  # noqa: E402
+from ftp_server import PORT as FTP_PORT, USER  # noqa: E402
+from loopback import AUTO  # noqa: E402
 
 
 class SimulatedHandheld:
-    """One simulator process on a loopback address; a context manager."""
+    """One simulator process on a loopback address; a context manager.
 
-    def __init__(self, addr, root, settings=(), control_port=4250, log=None):
+    With addr None it takes the first free one of its own choosing, with
+    control_port None any free port; .addr and .control_port say which once
+    it started.
+    """
+
+    def __init__(self, addr=None, root=None, settings=(), control_port=None, log=None):
         self.addr = addr
         self.root = root
         self.control_port = control_port
@@ -21,17 +33,29 @@ class SimulatedHandheld:
         self._process = None
 
     def start(self):
-        args = [sys.executable, HANDHELD, "--addr", self.addr, "--root", self.root,
-                "--control-port", str(self.control_port)]
+        args = [sys.executable, HANDHELD, "--addr", self.addr or AUTO, "--root", self.root,
+                "--control-port", str(self.control_port or 0)]
         for item in self._settings:
             args += ["--set", item]
         self._process = subprocess.Popen(args, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
                                          stderr=self._log)
-        line = self._process.stdout.readline().decode().strip()
-        if line != "ready":
+        words = self._process.stdout.readline().decode().split()
+        if len(words) != 3 or words[0] != "ready":
             self._process.wait(timeout=10)
-            raise RuntimeError(f"the simulated handheld did not start (exit {self._process.returncode})")
+            status, self._process = self._process.returncode, None
+            raise RuntimeError(f"the simulated handheld did not start (exit {status}){self._last_said()}")
+        self.addr, self.control_port = words[1], int(words[2])
         return self
+
+    def _last_said(self):
+        """The simulator's last line when its standard error goes to a log file."""
+        name = getattr(self._log, "name", None)
+        if not isinstance(name, str) or not os.path.isfile(name):
+            return ""
+        self._log.flush()
+        with open(name, errors="replace") as f:
+            lines = f.read().splitlines()
+        return ": " + lines[-1] if lines else ""
 
     def stop(self):
         if self._process is None:
@@ -45,7 +69,7 @@ class SimulatedHandheld:
         self._process = None
 
     def __enter__(self):
-        return self.start()
+        return self if self._process else self.start()
 
     def __exit__(self, *exc):
         self.stop()
@@ -63,6 +87,25 @@ class SimulatedHandheld:
             if not status.startswith("OK "):
                 raise RuntimeError(f"simulator refused '{line}': {status}")
             return reply.read(int(status[3:]))
+
+    def ftp(self):
+        """An FTP client logged in as the PC updater logs in."""
+        ftp = ftplib.FTP()
+        ftp.connect(self.addr, FTP_PORT, timeout=10)
+        ftp.login(USER, "")
+        return ftp
+
+    def bridge(self, *calls):
+        """Logs in to the command bridge with its password and sends each line;
+        returns the answers to them."""
+        with socket.create_connection((self.addr, BRIDGE_PORT), timeout=10) as s:
+            lines = s.makefile("rb")
+            lines.readline()
+            answers = []
+            for line in [f"USER {USER}", "PASS " + self.get("bridge.password").decode(), *calls]:
+                s.sendall(line.encode() + b"\n")
+                answers.append(lines.readline().decode().rstrip("\n"))
+            return answers[2:]
 
     def set(self, key, value):
         self.request(f"set {key} {value}")

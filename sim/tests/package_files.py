@@ -1,0 +1,63 @@
+"""Updater packages built in the tests: good ones and ones damaged on purpose."""
+
+import gzip
+import io
+import tarfile
+
+PACKAGE_PATH = "/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk"
+CONTROL = b"Package: qpe-appROM\nVersion: 1.5.0-1\nArchitecture: arm\nDescription: test\n"
+
+
+def targz(members):
+    """members: [(name, bytes, or None for a folder, or str for a link to it, mode)]"""
+    raw = io.BytesIO()
+    with tarfile.open(fileobj=raw, mode="w", format=tarfile.PAX_FORMAT) as tar:
+        for name, body, mode in members:
+            info = tarfile.TarInfo(name)
+            info.mode = mode
+            if "\0" in name:
+                info.pax_headers = {"path": name}  # the plain header would end the name there
+            if body is None:
+                info.type = tarfile.DIRTYPE
+                tar.addfile(info)
+            elif isinstance(body, str):
+                info.type = tarfile.SYMTYPE
+                info.linkname = body
+                tar.addfile(info)
+            else:
+                info.size = len(body)
+                tar.addfile(info, io.BytesIO(body))
+    return gzip.compress(raw.getvalue())
+
+
+def ar(members):
+    out = bytearray(b"!<arch>\n")
+    for name, body in members:
+        out += f"{name + '/':<16}{0:<12}{0:<6}{0:<6}{100644:<8}{len(body):<10}`\n".encode()
+        out += body + (b"\n" if len(body) & 1 else b"")
+    return bytes(out)
+
+
+def package(data_members, control=CONTROL, names=("debian-binary", "control.tar.gz", "data.tar.gz")):
+    bodies = [b"2.0\n", targz([("./control", control, 0o644)]), targz(data_members)]
+    return ar(list(zip(names, bodies)))
+
+
+GOOD_DATA = [
+    ("./opt", None, 0o755),
+    ("./opt/QtPalmtop/bin/romwright", b"#!/bin/sh\nexit 0\n", 0o755),
+    ("./opt/QtPalmtop/apps/Applications/romwright.desktop", b"[Desktop Entry]\nExec=romwright\n", 0o644),
+]
+
+
+def corrupt_compression(blob):
+    """A gzip stream whose compressed data is damaged past its header."""
+    damaged = bytearray(blob)
+    for i in range(12, min(len(damaged) - 8, 40)):
+        damaged[i] ^= 0xFF
+    return bytes(damaged)
+
+
+def package_with_data(data_blob, control=CONTROL):
+    return ar([("debian-binary", b"2.0\n"), ("control.tar.gz", targz([("./control", control, 0o644)])),
+               ("data.tar.gz", data_blob)])
