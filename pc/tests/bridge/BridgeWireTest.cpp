@@ -168,7 +168,11 @@ TEST_F(BridgeWireTest, SilentBridgeFailsWithinTheLineLimit) {
 
 TEST_F(BridgeWireTest, ProbeOnlyConnects) {
     EXPECT_TRUE(link.CheckConnection());
-    EXPECT_EQ(sim.Get("bridge.connections"), "accepted\n");
+    // The simulator records the connection on its own thread, after the probe has gone.
+    std::string connections;
+    for (int i = 0; i < 100 && (connections = sim.Get("bridge.connections")).empty(); ++i)
+        Sleep(50);
+    EXPECT_EQ(connections, "accepted\n");
     EXPECT_EQ(sim.Get("bridge.received"), "");
 }
 
