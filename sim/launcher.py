@@ -2,16 +2,23 @@
 
 An application is known by a launcher entry (a .desktop file under
 /opt/QtPalmtop/apps) whose Exec names it; its program is
-/opt/QtPalmtop/bin/<name>. The program runs with the host platform pointed at
-the device root, offscreen unless launcher.display names an X display.
+/opt/QtPalmtop/bin/<name>. A program built for the handheld's ARM CPU runs
+under qemu-arm as an XScale, with the armel sysroot as its library root and
+our stand-in for the handheld's kernel preloaded (sim/preload); any other
+program (the host build's) runs natively with the host platform. Either way
+the device root is named to it, and it is offscreen unless launcher.display
+names an X display.
 
 Settings (switchboard keys), put into the device root when a program starts:
   device.model_code  the installed firmware's model code (2, the QV-7300)
   device.ac_line     the AC line status the kernel reports (1 on mains, 0 battery)
   launcher.display   an X display for the programs ("" offscreen)
+  launcher.arm_sysroot   the armel sysroot (ROMWRIGHT_ARMEL_SYSROOT, or build/sysroot-armel)
+  launcher.arm_stand_in  the preloaded stand-in (ROMWRIGHT_STAND_IN, or the handheld build's)
 Recordings:
   launcher.started   one line per start: name and process id, TAB-separated
   launcher.exited    one line per program that ended: name and exit status
+  launcher.cpu       one line per start: name and the CPU it runs on ("pxa255", or "host")
 """
 
 import glob
@@ -25,6 +32,13 @@ from commands import COMMAND_OKAY
 APPS = "/opt/QtPalmtop/apps"
 BIN = "/opt/QtPalmtop/bin"
 APP_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9_.-]*\Z")
+
+BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build")
+DEFAULT_SYSROOT = os.environ.get("ROMWRIGHT_ARMEL_SYSROOT") or os.path.join(BUILD, "sysroot-armel")
+DEFAULT_STAND_IN = os.environ.get("ROMWRIGHT_STAND_IN") or \
+    os.path.join(BUILD, "handheld", "sim", "preload", "libhandheld-stand-in.so")
+ARM_CPU = "pxa255"  # an XScale, the handheld's CPU
+ELF_MACHINE_ARM = 40
 
 UNKNOWN_APPLICATION = "500 Application not found"
 START_FAILED = "500 Application could not be started"
@@ -43,6 +57,25 @@ def entry_exec(path):
     return None
 
 
+def is_arm_program(path):
+    try:
+        with open(path, "rb") as f:
+            header = f.read(20)
+    except OSError:
+        return False
+    return header[:4] == b"\x7fELF" and int.from_bytes(header[18:20], "little") == ELF_MACHINE_ARM
+
+
+def start_command(program, sysroot, stand_in):
+    """(command line, CPU) that start an installed program.
+
+    The preload goes to the emulated program alone (-E), never to qemu itself.
+    """
+    if not is_arm_program(program):
+        return [program], "host"
+    return ["qemu-arm", "-cpu", ARM_CPU, "-L", sysroot, "-E", "LD_PRELOAD=" + stand_in, program], ARM_CPU
+
+
 class Service:
     def __init__(self, board, commands, root, host):
         self._board = board
@@ -52,6 +85,9 @@ class Service:
         board.declare("device.model_code", 2)
         board.declare("device.ac_line", 1)
         board.declare("launcher.display", "")
+        board.declare("launcher.arm_sysroot", DEFAULT_SYSROOT)
+        board.declare("launcher.arm_stand_in", DEFAULT_STAND_IN)
+        board.declare_record("launcher.cpu")
         board.declare_record("launcher.started")
         board.declare_record("launcher.exited")
         commands.register("QPE/System", "execute(QString)", self.execute)
@@ -98,9 +134,11 @@ class Service:
         self._root.set_ac_line(self._board.value("device.ac_line"))
         log_folder = self._root.resolve("/var/log")
         os.makedirs(log_folder, exist_ok=True)
+        command, cpu = start_command(program, self._board.value("launcher.arm_sysroot"),
+                                     self._board.value("launcher.arm_stand_in"))
         try:
             with open(os.path.join(log_folder, name + ".log"), "ab") as output:
-                process = subprocess.Popen([program], cwd=self._root.resolve("/home/root"),
+                process = subprocess.Popen(command, cwd=self._root.resolve("/home/root"),
                                            env=self.environment(), stdin=subprocess.DEVNULL,
                                            stdout=output, stderr=subprocess.STDOUT)
         except OSError:
@@ -108,6 +146,7 @@ class Service:
         with self._lock:
             self._running.append(process)
         self._board.record("launcher.started", f"{name}\t{process.pid}\n".encode())
+        self._board.record("launcher.cpu", f"{name}\t{cpu}\n".encode())
         threading.Thread(target=self._watch, args=(name, process), daemon=True).start()
         return COMMAND_OKAY
 

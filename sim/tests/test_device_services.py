@@ -198,3 +198,23 @@ def test_launcher_starts_the_program_offscreen_on_the_device_root(device):
         path, platform, *apm = f.read().split()
     assert (path, platform, apm[3]) == (root.path, "offscreen", "0x00")
     assert root.firmware_model_code() == 3
+
+
+ELF_ARM = b"\x7fELF\x01\x01\x01" + bytes(11) + (40).to_bytes(2, "little")
+ELF_X86_64 = b"\x7fELF\x02\x01\x01" + bytes(11) + (62).to_bytes(2, "little")
+
+
+@pytest.mark.parametrize("header, emulated", [
+    (ELF_ARM, True),
+    (ELF_X86_64, False),
+    (b"#!/bin/sh\n", False),
+], ids=["ARM program", "host program", "script"])
+def test_launcher_runs_arm_programs_on_an_emulated_xscale(tmp_path, header, emulated):
+    program = tmp_path / "romwright"
+    program.write_bytes(header + bytes(64))
+    command, cpu = launcher.start_command(str(program), "/sysroot", "/stand-in.so")
+    if emulated:
+        assert (command, cpu) == (["qemu-arm", "-cpu", "pxa255", "-L", "/sysroot", "-E", "LD_PRELOAD=/stand-in.so",
+                                   str(program)], "pxa255")
+    else:
+        assert (command, cpu) == ([str(program)], "host")
