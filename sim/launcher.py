@@ -76,6 +76,19 @@ def start_command(program, sysroot, stand_in):
     return ["qemu-arm", "-cpu", ARM_CPU, "-L", sysroot, "-E", "LD_PRELOAD=" + stand_in, program], ARM_CPU
 
 
+def missing_for_arm(sysroot, stand_in):
+    """Why an ARM program cannot start safely, or None.
+
+    Without the stand-in the handheld's program would touch this machine's
+    devices and shell, so it is not started at all.
+    """
+    if not os.path.isfile(stand_in):
+        return f"no stand-in for the handheld's kernel at {stand_in} (build the handheld preset)"
+    if not os.path.isdir(os.path.join(sysroot, "usr", "lib", "arm-linux-gnueabi")):
+        return f"no armel sysroot at {sysroot} (run scripts/make-sysroot)"
+    return None
+
+
 class Service:
     def __init__(self, board, commands, root, host):
         self._board = board
@@ -134,10 +147,14 @@ class Service:
         self._root.set_ac_line(self._board.value("device.ac_line"))
         log_folder = self._root.resolve("/var/log")
         os.makedirs(log_folder, exist_ok=True)
-        command, cpu = start_command(program, self._board.value("launcher.arm_sysroot"),
-                                     self._board.value("launcher.arm_stand_in"))
+        sysroot, stand_in = self._board.value("launcher.arm_sysroot"), self._board.value("launcher.arm_stand_in")
+        command, cpu = start_command(program, sysroot, stand_in)
         try:
             with open(os.path.join(log_folder, name + ".log"), "ab") as output:
+                missing = missing_for_arm(sysroot, stand_in) if cpu == ARM_CPU else None
+                if missing:
+                    output.write(f"launcher: {name} not started: {missing}\n".encode())
+                    return START_FAILED
                 process = subprocess.Popen(command, cwd=self._root.resolve("/home/root"),
                                            env=self.environment(), stdin=subprocess.DEVNULL,
                                            stdout=output, stderr=subprocess.STDOUT)

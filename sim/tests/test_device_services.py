@@ -218,3 +218,16 @@ def test_launcher_runs_arm_programs_on_an_emulated_xscale(tmp_path, header, emul
                                    str(program)], "pxa255")
     else:
         assert (command, cpu) == ([str(program)], "host")
+
+
+def test_launcher_never_starts_an_arm_program_without_the_stand_in(device, tmp_path):
+    board, commands, root = device
+    data = [entry if not entry[0].endswith("/romwright") else (entry[0], ELF_ARM + bytes(64), 0o755)
+            for entry in GOOD_DATA]
+    put(root, PACKAGE_PATH, package(data))
+    assert install(commands) == COMMAND_OKAY
+    board.set("launcher.arm_stand_in", str(tmp_path / "absent.so"))
+    assert commands.dispatch("QPE/System", "execute(QString)", "romwright") == launcher.START_FAILED
+    assert board.get("launcher.started") == b""
+    with open(root.resolve("/var/log/romwright.log")) as f:
+        assert "not started: no stand-in for the handheld's kernel" in f.read()
