@@ -27,6 +27,8 @@ const char* const flashFile = "/firmware/rom.bin";
 const char* const windowFile = "/firmware/handoff-window.bin";
 const char* const platformLog = "/platform.log";
 const unsigned long pageSize = 0x1000UL;
+const size_t pathLimit = 4096;
+const size_t lineLimit = pathLimit + 128; // a path and the words around it
 
 enum class Kind { File, Device };
 struct HandheldPath {
@@ -42,7 +44,7 @@ const HandheldPath handheldPaths[] = {
     {"/dev/apm_bios", false, Kind::Device},
 };
 
-char deviceRoot[4096];
+char deviceRoot[pathLimit];
 
 // Device files the program holds open, for the ioctl lines.
 struct OpenDevice {
@@ -83,11 +85,18 @@ void record(const char* line) {
     int fd = realOpen(logPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
-    char text[4200];
+    char text[lineLimit + 1];
     int length = snprintf(text, sizeof text, "%s\n", line);
     if (length > 0 && static_cast<size_t>(length) < sizeof text)
         (void)write(fd, text, length);
     close(fd);
+}
+
+// As the host platform notes every handheld file the program looks at.
+void recordAccess(const char* path) {
+    char line[lineLimit];
+    snprintf(line, sizeof line, "access %s", path);
+    record(line);
 }
 
 // The device root's copy of a handheld path; false when there is none to give.
@@ -101,15 +110,13 @@ bool hostPath(const char* path, char* out, size_t size) {
 // Opens the device root's copy of a handheld path: a file as it is, a device
 // as a plain stand-in file, noted for its ioctls. -1 with errno otherwise.
 int openHandheld(const HandheldPath& entry, const char* path, int flags, mode_t mode) {
-    char target[sizeof deviceRoot + 4096];
+    char target[2 * pathLimit];
     if (!hostPath(path, target, sizeof target)) {
         errno = ENOENT;
         return -1;
     }
     if (entry.kind == Kind::File) {
-        char line[4200];
-        snprintf(line, sizeof line, "access %s", path);
-        record(line);
+        recordAccess(path);
         return realOpen(target, flags, mode);
     }
     char folder[sizeof target];
@@ -166,29 +173,31 @@ __attribute__((constructor)) void standIn() {
         _exit(70);
 }
 
-mode_t modeArgument(int flags, va_list arguments) {
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
-}
+bool takesMode(int flags) { return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE; }
+
+// The open calls' optional third argument, read only where the flags say it is there.
+#define ROMWRIGHT_MODE_ARGUMENT(flags)                                                                             \
+    mode_t mode = 0;                                                                                               \
+    if (takesMode(flags)) {                                                                                        \
+        va_list arguments;                                                                                         \
+        va_start(arguments, flags);                                                                                \
+        mode = static_cast<mode_t>(va_arg(arguments, int));                                                        \
+        va_end(arguments);                                                                                         \
+    }
 
 } // namespace
 
 extern "C" {
 
 int open(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
+    ROMWRIGHT_MODE_ARGUMENT(flags)
     if (const HandheldPath* entry = handheldPath(path))
         return openHandheld(*entry, path, flags, mode);
     return realOpen(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
+    ROMWRIGHT_MODE_ARGUMENT(flags)
     if (const HandheldPath* entry = handheldPath(path))
         return openHandheld(*entry, path, flags, mode);
     static OpenFunction open64 = realFunction<OpenFunction>("open64");
@@ -196,10 +205,7 @@ int open64(const char* path, int flags, ...) {
 }
 
 int openat(int folder, const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
+    ROMWRIGHT_MODE_ARGUMENT(flags)
     if (const HandheldPath* entry = handheldPath(path))
         return openHandheld(*entry, path, flags, mode);
     using OpenatFunction = int (*)(int, const char*, int, ...);
@@ -212,14 +218,12 @@ FILE* fopen(const char* path, const char* mode) {
     const HandheldPath* entry = handheldPath(path);
     if (!entry)
         return fopen(path, mode);
-    char target[sizeof deviceRoot + 4096];
+    char target[2 * pathLimit];
     if (entry->kind != Kind::File || !hostPath(path, target, sizeof target)) {
         errno = ENOENT;
         return nullptr;
     }
-    char line[4200];
-    snprintf(line, sizeof line, "access %s", path);
-    record(line);
+    recordAccess(path);
     return fopen(target, mode);
 }
 
@@ -255,14 +259,14 @@ int ioctl(int fd, unsigned long request, ...) {
 int system(const char* command) {
     if (!command)
         return 0; // "no shell here"
-    char line[4200];
+    char line[lineLimit];
     snprintf(line, sizeof line, "system %s", command);
     record(line);
     return 0;
 }
 
 FILE* popen(const char* command, const char*) {
-    char line[4200];
+    char line[lineLimit];
     snprintf(line, sizeof line, "popen %s (refused)", command ? command : "");
     record(line);
     errno = ENOSYS;
