@@ -173,6 +173,21 @@ __attribute__((constructor)) void standIn() {
         _exit(70);
 }
 
+// A stream on the device root's copy of a handheld file; devices are not
+// opened as streams.
+FILE* fopenHandheld(FopenFunction fopen, const char* path, const char* mode) {
+    const HandheldPath* entry = handheldPath(path);
+    if (!entry)
+        return fopen(path, mode);
+    char target[2 * pathLimit];
+    if (entry->kind != Kind::File || !hostPath(path, target, sizeof target)) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    recordAccess(path);
+    return fopen(target, mode);
+}
+
 bool takesMode(int flags) { return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE; }
 
 // The open calls' optional third argument, read only where the flags say it is there.
@@ -215,19 +230,13 @@ int openat(int folder, const char* path, int flags, ...) {
 
 FILE* fopen(const char* path, const char* mode) {
     static FopenFunction fopen = realFunction<FopenFunction>("fopen");
-    const HandheldPath* entry = handheldPath(path);
-    if (!entry)
-        return fopen(path, mode);
-    char target[2 * pathLimit];
-    if (entry->kind != Kind::File || !hostPath(path, target, sizeof target)) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    recordAccess(path);
-    return fopen(target, mode);
+    return fopenHandheld(fopen, path, mode);
 }
 
-FILE* fopen64(const char* path, const char* mode) { return fopen(path, mode); }
+FILE* fopen64(const char* path, const char* mode) {
+    static FopenFunction fopen64 = realFunction<FopenFunction>("fopen64");
+    return fopenHandheld(fopen64, path, mode);
+}
 
 int close(int fd) {
     for (OpenDevice& slot : openDevices)
