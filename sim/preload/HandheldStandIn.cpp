@@ -101,7 +101,7 @@ void recordAccess(const char* path) {
 
 // The device root's copy of a handheld path; false when there is none to give.
 bool hostPath(const char* path, char* out, size_t size) {
-    if (!deviceRoot[0] || strstr(path, "/../") || strstr(path, "/.."))
+    if (!deviceRoot[0] || strstr(path, "/.."))
         return false;
     int length = snprintf(out, size, "%s%s", deviceRoot, path);
     return length > 0 && static_cast<size_t>(length) < size;
@@ -137,15 +137,14 @@ void* mapFile(const char* relative, unsigned long address, unsigned long length,
     char path[sizeof deviceRoot + 64];
     snprintf(path, sizeof path, "%s%s", deviceRoot, relative);
     int fd = realOpen(path, (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0);
-    if (fd < 0)
-        return nullptr;
     struct stat info;
     void* mapped = MAP_FAILED;
     // Past the end of the file a mapped page faults.
-    if (fstat(fd, &info) == 0 && static_cast<unsigned long>(info.st_size) >= offset + length)
+    if (fd >= 0 && fstat(fd, &info) == 0 && static_cast<unsigned long>(info.st_size) >= offset + length)
         mapped = mmap(reinterpret_cast<void*>(address), length, writable ? PROT_READ | PROT_WRITE : PROT_READ,
                       MAP_SHARED | MAP_FIXED_NOREPLACE, fd, static_cast<off_t>(offset));
-    close(fd);
+    if (fd >= 0)
+        close(fd);
     if (mapped != MAP_FAILED && mapped != reinterpret_cast<void*>(address)) {
         munmap(mapped, length);
         mapped = MAP_FAILED;
