@@ -2,6 +2,8 @@
 ROMWRIGHT_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export ROMWRIGHT_BUILD_ROOT="$ROMWRIGHT_ROOT/build"
 export PYTHON=/usr/bin/python3
+# Debian armel packages the handheld builds use; made by scripts/make-sysroot.
+export ROMWRIGHT_ARMEL_SYSROOT="$ROMWRIGHT_BUILD_ROOT/sysroot-armel"
 
 # A private Xvfb unless a display is given; Wine reads DISPLAY when its first
 # process starts, so this comes before anything runs under Wine.

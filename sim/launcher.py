@@ -4,17 +4,23 @@ An application is known by a launcher entry (a .desktop file under
 /opt/QtPalmtop/apps) whose Exec names it; its program is
 /opt/QtPalmtop/bin/<name>, and it is started only if the package installer
 installed it and it is unchanged since (never a file that arrived by FTP or
-any other way). One copy of an application runs at a time. The program runs
-with the host platform pointed at the device root, offscreen unless
+any other way). One copy of an application runs at a time. A program built for the
+handheld's ARM CPU runs under qemu-arm as an XScale, with the armel sysroot as
+its library root and our stand-in for the handheld's kernel preloaded
+(sim/preload); any other program (the host build's) runs natively with the host
+platform. Either way the device root is named to it, and it is offscreen unless
 launcher.display names an X display.
 
 Settings (switchboard keys), put into the device root when a program starts:
   device.model_code  the installed firmware's model code (2, the QV-7300)
   device.ac_line     the AC line status the kernel reports (1 on mains, 0 battery)
   launcher.display   an X display for the programs ("" offscreen)
+  launcher.arm_sysroot   the armel sysroot (ROMWRIGHT_ARMEL_SYSROOT, or build/sysroot-armel)
+  launcher.arm_stand_in  the preloaded stand-in (ROMWRIGHT_STAND_IN, or the handheld build's)
 Recordings:
   launcher.started   one line per start: name and process id, TAB-separated
   launcher.exited    one line per program that ended: name and exit status
+  launcher.cpu       one line per start: name and the CPU it runs on ("pxa255", or "host")
 """
 
 import glob
@@ -34,6 +40,13 @@ APP_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9_.-]*\Z")
 
 log = logging.getLogger("launcher")
 
+BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build")
+DEFAULT_SYSROOT = os.environ.get("ROMWRIGHT_ARMEL_SYSROOT") or os.path.join(BUILD, "sysroot-armel")
+DEFAULT_STAND_IN = os.environ.get("ROMWRIGHT_STAND_IN") or \
+    os.path.join(BUILD, "handheld", "sim", "preload", "libhandheld-stand-in.so")
+ARM_CPU = "pxa255"  # an XScale, the handheld's CPU
+ELF_MACHINE_ARM = 40
+
 UNKNOWN_APPLICATION = "500 Application not found"
 START_FAILED = "500 Application could not be started"
 
@@ -51,6 +64,38 @@ def entry_exec(path):
     return None
 
 
+def is_arm_program(path):
+    try:
+        with open(path, "rb") as f:
+            header = f.read(20)
+    except OSError:
+        return False
+    return header[:4] == b"\x7fELF" and int.from_bytes(header[18:20], "little") == ELF_MACHINE_ARM
+
+
+def start_command(program, sysroot, stand_in):
+    """(command line, CPU) that start an installed program.
+
+    The preload goes to the emulated program alone (-E), never to qemu itself.
+    """
+    if not is_arm_program(program):
+        return [program], "host"
+    return ["qemu-arm", "-cpu", ARM_CPU, "-L", sysroot, "-E", "LD_PRELOAD=" + stand_in, program], ARM_CPU
+
+
+def missing_for_arm(sysroot, stand_in):
+    """Why an ARM program cannot start safely, or None.
+
+    Without the stand-in the handheld's program would touch this machine's
+    devices and shell, so it is not started at all.
+    """
+    if not os.path.isfile(stand_in):
+        return f"no stand-in for the handheld's kernel at {stand_in} (build the handheld preset)"
+    if not os.path.isdir(os.path.join(sysroot, "usr", "lib", "arm-linux-gnueabi")):
+        return f"no armel sysroot at {sysroot} (run scripts/make-sysroot)"
+    return None
+
+
 class Service:
     def __init__(self, board, commands, root, host):
         self._board = board
@@ -62,6 +107,9 @@ class Service:
         board.declare("device.model_code", 2, whole_number(0xFFFF), "model code of the installed firmware (2: the QV-7300)")
         board.declare("device.ac_line", 1, choice("1", "0"), "AC line status the kernel reports (1 mains, 0 battery)")
         board.declare("launcher.display", "", TEXT, 'X display for started programs ("" offscreen)')
+        board.declare("launcher.arm_sysroot", DEFAULT_SYSROOT, TEXT, "armel sysroot, the library root of ARM programs")
+        board.declare("launcher.arm_stand_in", DEFAULT_STAND_IN, TEXT, "the ARM stand-in for the handheld's kernel, preloaded into ARM programs")
+        board.declare_record("launcher.cpu")
         board.declare_record("launcher.started")
         board.declare_record("launcher.exited")
         commands.register("QPE/System", "execute(QString)", self.execute)
@@ -133,9 +181,16 @@ class Service:
         self._root.set_ac_line(self._board.value("device.ac_line"))
         log_folder = self._root.resolve("/var/log")
         os.makedirs(log_folder, exist_ok=True)
+        sysroot, stand_in = self._board.value("launcher.arm_sysroot"), self._board.value("launcher.arm_stand_in")
+        command, cpu = start_command(program, sysroot, stand_in)
         try:
             with open(os.path.join(log_folder, name + ".log"), "ab") as output:
-                process = subprocess.Popen([program], cwd=self._root.resolve("/home/root"),
+                missing = missing_for_arm(sysroot, stand_in) if cpu == ARM_CPU else None
+                if missing:
+                    output.write(f"launcher: {name} not started: {missing}\n".encode())
+                    log.info("execute %s: %s (%s)", name, START_FAILED, missing)
+                    return START_FAILED
+                process = subprocess.Popen(command, cwd=self._root.resolve("/home/root"),
                                            env=self.environment(), stdin=subprocess.DEVNULL,
                                            stdout=output, stderr=subprocess.STDOUT)
         except OSError as e:
@@ -146,6 +201,7 @@ class Service:
         self._started[name] = process
         log.info("started %s (pid %d)", name, process.pid)
         self._board.record("launcher.started", f"{name}\t{process.pid}\n".encode())
+        self._board.record("launcher.cpu", f"{name}\t{cpu}\n".encode())
         threading.Thread(target=self._watch, args=(name, process), daemon=True).start()
         return COMMAND_OKAY
 

@@ -195,3 +195,36 @@ def test_a_second_execute_while_it_runs_starts_no_second_copy(device):
     wait_for(lambda: board.get("launcher.exited") == b"romwright\t0\n")
     assert execute() == COMMAND_OKAY
     assert board.get("launcher.started").count(b"\n") == 2
+
+
+ELF_ARM = b"\x7fELF\x01\x01\x01" + bytes(11) + (40).to_bytes(2, "little")
+ELF_X86_64 = b"\x7fELF\x02\x01\x01" + bytes(11) + (62).to_bytes(2, "little")
+
+
+@pytest.mark.parametrize("header, emulated", [
+    (ELF_ARM, True),
+    (ELF_X86_64, False),
+    (b"#!/bin/sh\n", False),
+], ids=["ARM program", "host program", "script"])
+def test_launcher_runs_arm_programs_on_an_emulated_xscale(tmp_path, header, emulated):
+    program = tmp_path / "romwright"
+    program.write_bytes(header + bytes(64))
+    command, cpu = launcher.start_command(str(program), "/sysroot", "/stand-in.so")
+    if emulated:
+        assert (command, cpu) == (["qemu-arm", "-cpu", "pxa255", "-L", "/sysroot", "-E", "LD_PRELOAD=/stand-in.so",
+                                   str(program)], "pxa255")
+    else:
+        assert (command, cpu) == ([str(program)], "host")
+
+
+def test_launcher_never_starts_an_arm_program_without_the_stand_in(device, tmp_path):
+    board, commands, root = device
+    data = [entry if not entry[0].endswith("/romwright") else (entry[0], ELF_ARM + bytes(64), 0o755)
+            for entry in GOOD_DATA]
+    put(root, PACKAGE_PATH, package(data))
+    assert install(commands) == COMMAND_OKAY
+    board.set("launcher.arm_stand_in", str(tmp_path / "absent.so"))
+    assert commands.dispatch("QPE/System", "execute(QString)", "romwright") == launcher.START_FAILED
+    assert board.get("launcher.started") == b""
+    with open(root.resolve("/var/log/romwright.log")) as f:
+        assert "not started: no stand-in for the handheld's kernel" in f.read()

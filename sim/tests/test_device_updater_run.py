@@ -2,11 +2,13 @@
 started through the handheld's own services, then driven with the pointer on
 an X display, as a person would, to a completed hand-off and to a failure.
 
-Needs the host build: ROMWRIGHT_PACKAGE (the .ipk) and ROMWRIGHT_ROMIMAGE (the
-image tool); ctest sets both.
+Needs a build: ROMWRIGHT_PACKAGE (the .ipk) and ROMWRIGHT_ROMIMAGE (the image
+tool's command line), and for the handheld build's package ROMWRIGHT_STAND_IN
+and ROMWRIGHT_ARMEL_SYSROOT; ctest sets them.
 """
 
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -22,7 +24,9 @@ from simulator import SimulatedHandheld  # noqa: E402
 
 CAPTION = "Flash ROM Update Program"
 PACKAGE = os.environ.get("ROMWRIGHT_PACKAGE", "")
-ROMIMAGE = os.environ.get("ROMWRIGHT_ROMIMAGE", "")
+ROMIMAGE = shlex.split(os.environ.get("ROMWRIGHT_ROMIMAGE", ""))
+# The handheld build's package runs on an emulated XScale, the host build's natively.
+CPU = "pxa255" if os.environ.get("ROMWRIGHT_STAND_IN") else "host"
 PACKAGE_ON_DEVICE = "/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk"
 # Yes on the main screen and Update on the confirmation screen sit in the same place.
 BUTTON_POINT = ("50", "265")
@@ -45,7 +49,10 @@ def wait_for(condition, what, seconds=20):
 @pytest.fixture(scope="module")
 def display():
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+    # -noreset: the server must not reset as one test's updater leaves while
+    # the next one's connects.
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                             "-noreset"],
                             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as f:
@@ -108,7 +115,7 @@ def image(tmp_path):
     path = str(tmp_path / "ospack.vrom")
     payload = tmp_path / "payload"
     payload.write_bytes(os.urandom(1 << 20))
-    subprocess.run([ROMIMAGE, "build", "-o", path, "--rom-version", "1.30", "--model", "2", "--payload", str(payload)],
+    subprocess.run([*ROMIMAGE, "build", "-o", path, "--rom-version", "1.30", "--model", "2", "--payload", str(payload)],
                    check=True, capture_output=True)
     return path
 
@@ -130,6 +137,7 @@ def test_installed_updater_starts_and_no_ends_it(handheld, image):
     main = install_and_start(handheld, image)
     assert handheld.control("get installer.installed") == b"qpe-appROM\t1.5.0-1\n"
     assert os.access(handheld.host_path("opt/QtPalmtop/bin/romwright"), os.X_OK)
+    assert handheld.control("get launcher.cpu") == f"romwright\t{CPU}\n".encode()
     handheld.xdotool("mousemove", "--window", main, "180", "265", "click", "1")  # No
     assert exit_status(handheld) == "romwright\t0\n"
 

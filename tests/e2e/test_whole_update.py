@@ -20,5 +20,6 @@ def test_a_whole_update_rewrites_the_flash_with_the_image(tmp_path):
     assert steps[-1] == "step: Setup completed."
     assert pc[-1] == "romwright.exe ended"
     assert "handheld: flash writer written" in said
+    assert "handheld: romwright is ELF32 ARM, ran on CPU pxa255" in said  # the very package that ships
     assert {"pc-5-finish-page1.png", "pc-6-finish-page2.png", "device-1-warning.png",
             "device-2-confirm.png"} <= set(result["screenshots"])

@@ -10,7 +10,8 @@ the firmware's flash writer rewrites the simulated flash from the hand-off block
 
     whole_update.py [--workdir DIR]
 
-Needs the host and windows builds (scripts/build) and an X display (DISPLAY).
+Needs the handheld, host and windows builds (scripts/build) and an X display
+(DISPLAY). The package is the handheld build's, the one that ships.
 """
 
 import argparse
@@ -45,7 +46,7 @@ class Build:
         self.root = root
         self.exe = os.path.join(root, "windows", "pc", "app", "romwright.exe")
         self.driver = os.path.join(root, "windows", "tests", "e2e", "pc", "whole_update_driver.exe")
-        self.package = os.path.join(root, "host", "device", "package", PACKAGE)
+        self.package = os.path.join(root, "handheld", "device", "package", PACKAGE)
         self.romimage = os.path.join(root, "host", "tools", "romimage", "romimage")
 
     def check(self):
@@ -141,6 +142,13 @@ def run_device_side(handheld, shots, say):
     return result.decode().strip()
 
 
+def program_machine(device_root):
+    header = subprocess.run(["readelf", "-h", os.path.join(device_root, "opt", "QtPalmtop", "bin", "romwright")],
+                            capture_output=True, text=True, env=dict(os.environ, LC_ALL="C")).stdout
+    fields = dict(line.strip().partition(":")[::2] for line in header.splitlines())
+    return f"{fields.get('Class', '?').strip()} {fields.get('Machine', '?').strip()}"
+
+
 def whole_update(workdir, build=None, version="1.30", say=print):
     """Runs one whole update; returns a summary, raises UpdateFailed."""
     build = build or Build()
@@ -169,6 +177,8 @@ def whole_update(workdir, build=None, version="1.30", say=print):
             installed = handheld.get("installer.installed").decode().strip()
             say("handheld: installed " + (installed or "nothing"))
             flash = run_device_side(handheld, shots, say)
+            say(f"handheld: romwright is {program_machine(device_root)}, ran on CPU "
+                + handheld.get("launcher.cpu").decode().strip().partition("\t")[2])
             say("handheld: flash writer " + flash)
             with open(os.path.join(folder, IMAGE), "rb") as f:
                 image = f.read()

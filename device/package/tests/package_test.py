@@ -1,21 +1,43 @@
 #!/usr/bin/python3
 """Checks the built updater package with Debian's own tools.
 
-    package_test.py PACKAGE BUILD_IPK PROGRAM DESKTOP CONTROL VERSION
+    package_test.py PACKAGE BUILD_IPK STRIP QT_VERSION PROGRAM DESKTOP CONTROL VERSION
+
+With ROMWRIGHT_PACKAGE_SHIPS set (the handheld build) the program inside must
+also be the handheld's own.
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
 import unittest
 
-PACKAGE, BUILD_IPK, *INPUTS = sys.argv[1:7]
-del sys.argv[1:7]
+PACKAGE, BUILD_IPK, *INPUTS = sys.argv[1:9]
+del sys.argv[1:9]
+QT_VERSION = INPUTS[1]
+SHIPS = bool(os.environ.get("ROMWRIGHT_PACKAGE_SHIPS"))
+ELF_MACHINE_ARM = 40
 
 
 def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def control_fields():
+    fields = {}
+    for line in run("dpkg-deb", "-f", PACKAGE).splitlines():
+        if not line.startswith(" "):
+            key, _, value = line.partition(": ")
+            fields[key] = value
+    return fields
+
+
+def packed_program(out):
+    run("dpkg-deb", "-x", PACKAGE, out)
+    with open(os.path.join(out, "opt/QtPalmtop/bin/romwright"), "rb") as f:
+        return f.read()
 
 
 class PackageTest(unittest.TestCase):
@@ -27,11 +49,7 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(run("ar", "p", PACKAGE, "debian-binary"), "2.0\n")
 
     def test_control_data(self):
-        fields = {}
-        for line in run("dpkg-deb", "-f", PACKAGE).splitlines():
-            if not line.startswith(" "):
-                key, _, value = line.partition(": ")
-                fields[key] = value
+        fields = control_fields()
         self.assertEqual(fields["Package"], "qpe-appROM")
         self.assertEqual(fields["Version"], "1.5.0-1")
         self.assertEqual(fields["Architecture"], "arm")
@@ -52,6 +70,29 @@ class PackageTest(unittest.TestCase):
                 entry = f.read().splitlines()
             self.assertIn("Exec=romwright", entry)
             self.assertIn("Type=Application", entry)
+
+    def test_depends_on_the_qt_libraries_the_program_needs(self):
+        with tempfile.TemporaryDirectory() as out:
+            packed_program(out)
+            dynamic = run("readelf", "-d", os.path.join(out, "opt/QtPalmtop/bin/romwright"))
+        needed = sorted(re.findall(r"\(NEEDED\).*\[libQt6(\w+)\.so\.6\]", dynamic))
+        self.assertIn("Widgets", needed)
+        self.assertEqual(control_fields()["Depends"],
+                         ", ".join(f"libqt6{name.lower()}6 (>= {QT_VERSION})" for name in needed))
+
+    @unittest.skipUnless(SHIPS, "the handheld build's package")
+    def test_program_is_the_handhelds_own(self):
+        with tempfile.TemporaryDirectory() as out:
+            program = packed_program(out)
+            symbols = run("readelf", "-S", os.path.join(out, "opt/QtPalmtop/bin/romwright"))
+        self.assertEqual(program[:4], b"\x7fELF")
+        self.assertEqual(program[4], 1, "32-bit")
+        self.assertEqual(int.from_bytes(program[18:20], "little"), ELF_MACHINE_ARM)
+        # The handheld platform: literal windows, no device root of a simulator.
+        self.assertNotIn(b"ROMWRIGHT_DEVICE_ROOT", program)
+        self.assertNotIn(b"platform.log", program)
+        # Stripped with the ARM strip.
+        self.assertNotIn(".symtab", symbols)
 
     def test_reproducible(self):
         with tempfile.TemporaryDirectory() as out:

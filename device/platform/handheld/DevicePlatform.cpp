@@ -6,12 +6,14 @@
 
 #include <cstdlib>
 
+#include "HandheldMemory.h"
+
 // The handheld kernel maps both windows into every process at these addresses.
 const volatile unsigned char* firmwareVersionRecord() {
-    return reinterpret_cast<const volatile unsigned char*>(0xE8FF4000UL);
+    return reinterpret_cast<const volatile unsigned char*>(handheldVersionRecordAddress);
 }
 
-unsigned char* handOffWindow() { return reinterpret_cast<unsigned char*>(0xF2800000UL); }
+unsigned char* handOffWindow() { return reinterpret_cast<unsigned char*>(handheldHandOffWindowAddress); }
 
 void runShellCommand(const char* command) { (void)std::system(command); }
 
