@@ -366,16 +366,21 @@ def by_hand(workdir, build, rate, call_delay, version="1.30"):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--workdir", help="keep the run's files here (default: a new temporary folder)")
-    parser.add_argument("--rate", type=int, default=DEMO_RATE,
+    parser.add_argument("--workdir", help="keep the run's files here (default: a new temporary folder; "
+                        "scripts/demo gives build/demo/<time>)")
+    parser.add_argument("--rate", type=int, default=DEMO_RATE, metavar="BYTES",
                         help=f"the link's bytes a second, 0 unlimited (default {DEMO_RATE})")
-    parser.add_argument("--call-delay", type=float, default=DEMO_CALL_DELAY_S,
+    parser.add_argument("--call-delay", type=float, default=DEMO_CALL_DELAY_S, metavar="SECONDS",
                         help=f"seconds the handheld takes for each bridge command (default {DEMO_CALL_DELAY_S})")
     parser.add_argument("--by-hand", action="store_true",
-                        help="start the simulated handheld and romwright.exe and leave the clicking to you")
+                        help="start the simulated handheld and romwright.exe on your display (DISPLAY) and "
+                        "leave the clicking to you; prints the address to type into IP Setting")
+    parser.add_argument("--check-options", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.rate < 0 or args.call_delay < 0:
         parser.error("--rate and --call-delay take numbers of 0 or more")
+    if args.check_options:
+        return 0
     workdir = args.workdir or tempfile.mkdtemp(prefix="romwright-update-")
     if os.path.exists(workdir) and os.listdir(workdir):
         sys.exit(f"{workdir} is not empty")
