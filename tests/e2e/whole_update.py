@@ -5,12 +5,13 @@ On the PC: romwright.exe under Wine, in a folder with a space in its name, besid
 the updater package and an update image; the user accepts the version, sets the
 handheld's address with IP Setting, presses Update and reads the completion
 dialog's two pages. On the handheld: the device updater that the PC installed
-and started shows on the same X display; the user answers Yes, then Update, and
-the firmware's flash writer rewrites the simulated flash from the hand-off block.
+and started shows on an X display of the handheld's screen size; the user
+answers Yes, then Update, and the firmware's flash writer rewrites the simulated
+flash from the hand-off block.
 
-The handheld's screens appear on an X display of the handheld's own size. Each
-screen is pictured when it is reached; the run ends with a contact sheet of all
-pictures and an index.html beside them.
+The link is as slow as the options say. Each screen is pictured when it is
+reached; the run ends with a contact sheet of all pictures and an index.html
+beside them. With --by-hand the person does the clicking instead.
 
 Needs the host and windows builds (scripts/build) and an X display (DISPLAY).
 """
@@ -178,16 +179,16 @@ class HandheldDisplay:
 
     def picture_when_settled(self, path):
         """The screen once two looks in a row agree: drawn, not half-way."""
-        previous = self.pixels()
-        while True:
-            time.sleep(0.1)
-            current = self.pixels()
-            if current and current == previous:
-                break
-            previous = current
+        looks = [self.pixels()]
+
+        def settled():
+            looks.append(self.pixels())
+            return looks[-1] and looks[-1] == looks[-2]
+
+        wait_for(settled, "a still picture of the handheld's screen")
         width, height = HANDHELD_SCREEN
         subprocess.run([f"{IMAGEMAGICK}/convert", "-size", f"{width}x{height}", "-depth", "8", "rgb:-", path],
-                       input=current, check=True)
+                       input=looks[-1], check=True)
 
 
 def prepare_pc_folder(build, folder, version):
