@@ -42,6 +42,8 @@ LEFT_BUTTON_CENTRE = (50, 265)
 STEP_LIMIT_S = 60
 # The PC's whole attempt, the transfer over a slow link included.
 PC_LIMIT_S = 300
+# One question to the handheld's X display.
+X_REPLY_LIMIT_S = 5
 # The handheld's screen, in pixels.
 HANDHELD_SCREEN = (240, 320)
 # The docked handheld's USB network link and the time it takes to unpack and start.
@@ -159,14 +161,18 @@ class HandheldDisplay:
     def run(self, *args, **kwargs):
         return subprocess.run(list(args), env=dict(os.environ, DISPLAY=self.name), **kwargs)
 
+    def ask(self, *args):
+        """xdotool's answer, or "" when it has none within X_REPLY_LIMIT_S (asked again later)."""
+        try:
+            return self.run("xdotool", *args, capture_output=True, text=True, timeout=X_REPLY_LIMIT_S).stdout
+        except subprocess.TimeoutExpired:
+            return ""
+
     def visible_device_windows(self):
-        found = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{DEVICE_CAPTION}$",
-                         capture_output=True, text=True)
-        return found.stdout.split()
+        return self.ask("search", "--onlyvisible", "--name", f"^{DEVICE_CAPTION}$").split()
 
     def fills_screen(self, window):
-        found = self.run("xdotool", "getwindowgeometry", "--shell", window, capture_output=True, text=True)
-        geometry = dict(line.split("=", 1) for line in found.stdout.split())
+        geometry = dict(line.split("=", 1) for line in self.ask("getwindowgeometry", "--shell", window).split())
         return (geometry.get("X"), geometry.get("Y"), geometry.get("WIDTH"), geometry.get("HEIGHT")) == \
             ("0", "0", *map(str, HANDHELD_SCREEN))
 
