@@ -210,9 +210,10 @@ def prepare_pc_folder(build, folder, version):
 
 
 def let_window_manager_manage(build, managed):
-    # Without a window manager, Wine draws the frames and captions itself.
+    # Without a window manager, Wine draws the frames and captions itself. The
+    # first Wine command of a build makes its prefix and says so on standard error.
     wine(build, "reg", "add", r"HKCU\Software\Wine\AppDefaults\romwright.exe\X11 Driver",
-         "/v", "Managed", "/d", "Y" if managed else "N", "/f", capture_output=True)
+         "/v", "Managed", "/d", "Y" if managed else "N", "/f", stdout=subprocess.DEVNULL)
 
 
 def run_pc_side(build, folder, shots, say):
