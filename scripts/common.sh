@@ -4,6 +4,8 @@ export ROMWRIGHT_BUILD_ROOT="$ROMWRIGHT_ROOT/build"
 export PYTHON=/usr/bin/python3
 # Debian armel packages the handheld builds use; made by scripts/make-sysroot.
 export ROMWRIGHT_ARMEL_SYSROOT="$ROMWRIGHT_BUILD_ROOT/sysroot-armel"
+# Parallel jobs of builds and test runs; every core unless told.
+ROMWRIGHT_JOBS=${ROMWRIGHT_JOBS:-$(nproc)}
 
 # A private Xvfb unless a display is given; Wine reads DISPLAY when its first
 # process starts, so this comes before anything runs under Wine.
@@ -35,7 +37,9 @@ stop_wine() {
   fi
 }
 
+# Ninja's own [step/steps] lines show how far the build is.
 build_preset() {
+  echo "build: $1"
   cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "$(nproc)"
+  cmake --build --preset "$1" -j "$ROMWRIGHT_JOBS"
 }

@@ -1,6 +1,6 @@
 // The application object of the handheld's environment, as far as the device
 // updater needs it: a widget application whose loop ends when its main
-// widget closes.
+// widget closes, and whose maximized windows fill the screen.
 #pragma once
 
 #include <QApplication>
@@ -23,6 +23,7 @@ protected:
 
 private:
     void quitIfMainWidgetClosed();
+    void fillScreenIfMaximized(QWidget* window);
 
     QPointer<QWidget> mainWidget;
 };

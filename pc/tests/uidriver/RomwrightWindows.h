@@ -21,6 +21,7 @@ public:
     // Runs folder\romwright.exe as the shell does, in that folder.
     bool Start(const std::string& folder);
     bool Running() const { return m_run.running(); }
+    DWORD ProcessId() const { return m_run.processId(); }
 
     // A visible top-level window of this run matching accept, or nullptr.
     HWND FindWindowNow(const std::function<bool(HWND)>& accept) const;

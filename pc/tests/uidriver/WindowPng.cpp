@@ -88,15 +88,18 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
 
 bool saveWindowPng(HWND window, const std::string& path)
 {
+    // Give the window time to finish painting what the test just changed.
+    ::Sleep(300);
     RECT rect;
-    if (!::GetWindowRect(window, &rect))
-        return false;
+    return ::GetWindowRect(window, &rect) && saveScreenAreaPng(rect, path);
+}
+
+bool saveScreenAreaPng(const RECT& rect, const std::string& path)
+{
     int width = rect.right - rect.left;
     int height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0)
         return false;
-    // Give the window time to finish painting what the test just changed.
-    ::Sleep(300);
     HDC screen = ::GetDC(nullptr);
     HDC memory = ::CreateCompatibleDC(screen);
     HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);

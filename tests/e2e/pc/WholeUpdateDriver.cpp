@@ -2,7 +2,8 @@
 // version in the welcome box, set the handheld's address with IP Setting,
 // press Update, follow the steps and the progress bar, and read both pages of
 // the completion dialog. Each thing seen is printed as one line, so the demo
-// can narrate and the whole-system test can check.
+// can narrate and the whole-system test can check; each screen the wizard
+// reaches is pictured as it is reached ("state: NAME" names it).
 //
 //   whole_update_driver FOLDER ADDRESS SHOTS
 //
@@ -14,18 +15,22 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "RomwrightWindows.h"
+#include "ThreadStartHold.h"
 #include "WindowPng.h"
 #include "resource.h"
 
 namespace {
 
-// Connect, 17 MB over loopback and the install: generous, so a slow machine passes.
+// Connect, 17 MB over a throttled link and the install: generous, so a slow machine passes.
 const DWORD kAttemptLimitMs = 300000;
+// Bar positions at which the transfer is pictured: twice, part-way.
+const int kTransferShotsAt[] = {30, 70};
 
 void say(const std::string& line)
 {
@@ -47,6 +52,8 @@ std::string oneLine(std::string text)
     return text;
 }
 
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 std::vector<std::string> splitAddress(const std::string& address)
 {
     std::vector<std::string> parts;
@@ -57,13 +64,54 @@ std::vector<std::string> splitAddress(const std::string& address)
     return parts;
 }
 
+// The program's own words for its steps, read from its string table.
+std::string programString(HMODULE program, UINT id)
+{
+    char text[1024];
+    int length = ::LoadStringA(program, id, text, sizeof text);
+    return std::string(text, length > 0 ? length : 0);
+}
+
+void shoot(const RECT& area, const std::string& shots, const std::string& name)
+{
+    // Time for the windows to draw what just changed, a box that just closed
+    // included; short of the status line's 500 ms of showing.
+    ::Sleep(250);
+    if (saveScreenAreaPng(area, shots + "\\" + name + ".png"))
+        say("screenshot: " + name + ".png");
+}
+
 void shoot(HWND window, const std::string& shots, const std::string& name)
 {
-    // Let the windows below a box that just closed repaint first.
-    ::Sleep(300);
-    std::string path = shots + "\\" + name + ".png";
-    if (saveWindowPng(window, path))
-        say("screenshot: " + name + ".png");
+    RECT area;
+    if (::GetWindowRect(window, &area))
+        shoot(area, shots, name);
+}
+
+// During an attempt the status line blinks: the wizard is pictured early in
+// one of its showings.
+void shootWithStatus(HWND wizard, const std::string& shots, const std::string& name)
+{
+    waitUntil([&] { return controlText(wizard, IDC_STATUS).empty(); }, 2000);
+    waitUntil([&] { return !controlText(wizard, IDC_STATUS).empty(); }, 2000);
+    shoot(wizard, shots, name);
+}
+
+// The wizard with the completion dialog on it, as the user sees them.
+void shootBoth(HWND wizard, HWND finish, const std::string& shots, const std::string& name)
+{
+    RECT a, b, both;
+    if (::GetWindowRect(wizard, &a) && ::GetWindowRect(finish, &b) && ::UnionRect(&both, &a, &b))
+        shoot(both, shots, name);
+}
+
+void reached(const std::string& state) { say("state: " + state); }
+
+int barPosition(HWND progress)
+{
+    DWORD_PTR position = 0;
+    ::SendMessageTimeoutA(progress, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 1000, &position);
+    return static_cast<int>(position);
 }
 
 } // namespace
@@ -80,6 +128,16 @@ int main(int argc, char** argv)
     if (address.size() != 4)
         return fail("address must have four numbers");
 
+    const std::string exe = folder + "\\romwright.exe";
+    HMODULE strings = ::LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!strings)
+        return fail("cannot read the string table of " + exe);
+    const std::string checking = programString(strings, IDS_CHECKING);
+    const std::string transferring = programString(strings, IDS_TRANSFERRING);
+    const std::string installing = programString(strings, IDS_INSTALLING);
+    const std::string completed = programString(strings, IDS_SETUP_DONE);
+    ::FreeLibrary(strings);
+
     WizardProcess program;
     if (!program.Start(folder))
         return fail("cannot start romwright.exe in " + folder);
@@ -91,6 +149,7 @@ int main(int argc, char** argv)
     say("welcome: " + oneLine(welcomeText));
     if (welcomeText.find("Unable to read new ROM image.") != std::string::npos)
         return fail("the update image was not read");
+    reached("welcome");
     shoot(welcome, shots, "pc-1-welcome");
     clickButton(welcome, IDOK);
 
@@ -98,6 +157,7 @@ int main(int argc, char** argv)
     if (!wizard)
         return fail("no wizard window");
     waitUntil([&] { return !program.FindWindowNow(isProgramMessageBox); });
+    reached("idle");
     shoot(wizard, shots, "pc-2-idle");
 
     clickButton(wizard, IDC_IP_SETTING);
@@ -107,20 +167,36 @@ int main(int argc, char** argv)
     const int boxes[] = {IDC_OCTET1, IDC_OCTET2, IDC_OCTET3, IDC_OCTET4};
     for (int i = 0; i < 4; ++i)
         typeText(addressBox, boxes[i], address[i]);
-    shoot(addressBox, shots, "pc-3-address");
+    reached("IP Setting");
+    shoot(addressBox, shots, "pc-3-ip-setting");
     clickButton(addressBox, IDOK);
     if (!waitUntil([&] { return !::IsWindow(addressBox) || !isVisible(addressBox); }))
         return fail("the address was not accepted");
     say("address: " + std::string(argv[2]));
 
-    clickButton(wizard, IDC_UPDATE);
-    say("update: pressed");
+    // On a loopback link the probe is answered within a millisecond, before
+    // the connecting screen is even drawn: the worker is held at its start
+    // while that screen is pictured, then goes on as it would have.
+    {
+        ThreadStartHold hold;
+        const bool watching = hold.Watch(program.ProcessId(), kWaitLimitMs);
+        clickButton(wizard, IDC_UPDATE);
+        say("update: pressed");
+        if (watching && hold.WaitUntilHeld(kWaitLimitMs)
+            && firstLine(controlText(wizard, IDC_INSTRUCTIONS)) == firstLine(checking)) {
+            reached("connecting");
+            shootWithStatus(wizard, shots, "pc-4-connecting");
+        } else {
+            say("connecting: could not be held for its picture");
+        }
+    }
 
-    // Follow the attempt: each new instruction text and progress decile once.
+    // Follow the attempt: each new instruction text and progress decile once,
+    // each step pictured when it shows, the transfer twice on its way.
     HWND progress = control(wizard, IDC_PROGRESS);
     std::string lastStep;
     int lastDecile = -1;
-    bool shotTransfer = false;
+    size_t transferShots = 0;
     HWND finish = nullptr;
     const DWORD start = ::GetTickCount();
     while (!finish) {
@@ -131,22 +207,29 @@ int main(int argc, char** argv)
             shoot(box, shots, "pc-failure");
             return fail("message: " + oneLine(text));
         }
-        std::string step = controlText(wizard, IDC_INSTRUCTIONS);
-        step = step.substr(0, step.find('\n'));
+        const std::string step = firstLine(controlText(wizard, IDC_INSTRUCTIONS));
         if (step != lastStep) {
             say("step: " + step);
             lastStep = step;
+            if (step == firstLine(installing)) {
+                reached("installing");
+                shootWithStatus(wizard, shots, "pc-7-installing");
+            } else if (step == firstLine(transferring)) {
+                reached("transferring");
+            }
         }
         if (isVisible(progress)) {
-            DWORD_PTR position = 0;
-            ::SendMessageTimeoutA(progress, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 1000, &position);
-            if (static_cast<int>(position) / 10 > lastDecile) {
-                lastDecile = static_cast<int>(position) / 10;
+            const int position = barPosition(progress);
+            if (position / 10 > lastDecile) {
+                lastDecile = position / 10;
                 say("progress: " + std::to_string(position) + "%");
             }
-            if (!shotTransfer && position >= 40) {
-                shoot(wizard, shots, "pc-4-transferring");
-                shotTransfer = true;
+            if (transferShots < std::size(kTransferShotsAt) && position >= kTransferShotsAt[transferShots]) {
+                ++transferShots;
+                const std::string name = "pc-" + std::to_string(4 + transferShots) + "-transferring-"
+                    + std::to_string(transferShots);
+                shootWithStatus(wizard, shots, name);
+                say("bar after " + name + ": " + std::to_string(barPosition(progress)) + "%");
             }
         }
         finish = program.FindWindowNow(isFinishDialog);
@@ -154,14 +237,20 @@ int main(int argc, char** argv)
             ::Sleep(20);
     }
 
-    say("step: " + controlText(wizard, IDC_INSTRUCTIONS));
+    const std::string finalStep = controlText(wizard, IDC_INSTRUCTIONS);
+    if (finalStep != lastStep)
+        say("step: " + finalStep);
+    if (finalStep != completed)
+        return fail("the completion dialog showed without \"" + completed + "\"");
+    reached("completed");
     say("finish page 1: " + oneLine(controlText(finish, IDC_MESSAGE)));
-    shoot(finish, shots, "pc-5-finish-page1");
+    shootBoth(wizard, finish, shots, "pc-8-completed-page1");
     clickButton(finish, IDCANCEL);
     if (!waitUntil([&] { return controlText(finish, IDC_MESSAGE).find("hard reset") != std::string::npos; }))
         return fail("the completion dialog did not turn to its second page");
+    reached("completed, page 2");
     say("finish page 2: " + oneLine(controlText(finish, IDC_MESSAGE)));
-    shoot(finish, shots, "pc-6-finish-page2");
+    shootBoth(wizard, finish, shots, "pc-9-completed-page2");
     clickButton(finish, IDCANCEL);
 
     if (!program.WaitForExit())
