@@ -5,10 +5,12 @@ ProgramRun::~ProgramRun()
     stop();
 }
 
-bool ProgramRun::start(const std::string& path, const std::string& workingDir)
+bool ProgramRun::start(const std::string& path, const std::string& workingDir, const std::string& arguments)
 {
     stop();
     std::string commandLine = "\"" + path + "\"";
+    if (!arguments.empty())
+        commandLine += " " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     if (!::CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
