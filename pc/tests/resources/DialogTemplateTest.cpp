@@ -95,7 +95,7 @@ TEST(DialogTemplates, Wizard)
         {1006, L"STATIC", L"Static", 0, 8, 4, 212, 76, kLabel},
         {IDCANCEL, L"BUTTON", L"Cancel", 0, 8, 128, 60, 16, kButton},
         {1009, L"STATIC", L"Cancel the update", 0, 76, 132, 128, 12, kLabel},
-        {1011, L"STATIC", L"", 0, 8, 152, 140, 8, kLabel},
+        {1011, L"STATIC", L"", 0, 8, 152, 140, 16, kLabel},
         {1012, L"MSCTLS_PROGRESS32", L"Progress1", 0, 152, 152, 68, 8, WS_CHILD | WS_BORDER},
     });
 }
