@@ -139,3 +139,16 @@ TEST(DialogTemplates, CompletionIsJapanese)
         {IDCANCEL, L"BUTTON", L"OK", 0, 116, 108, 50, 14, kDefaultButton},
     });
 }
+
+TEST(DialogTemplates, BridgePasswordHasOneMaskedBox)
+{
+    EXPECT_EQ(resourceLanguages(RT_DIALOG, IDD_PASSWORD), kUsEnglish);
+    DialogTemplate t = loadTemplate(IDD_PASSWORD);
+    EXPECT_EQ(t.style, DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
+    expectControls(t, {
+        {IDC_PASSWORD_PROMPT, L"STATIC", L"", 0, 8, 8, 224, 8, kLabel},
+        {IDC_PASSWORD, L"EDIT", L"", 0, 8, 20, 224, 12, kOctet | ES_PASSWORD},
+        {IDOK, L"BUTTON", L"OK", 0, 126, 40, 50, 14, kDefaultButton},
+        {IDCANCEL, L"BUTTON", L"Cancel", 0, 182, 40, 50, 14, kButton},
+    });
+}
