@@ -376,3 +376,61 @@ TEST_F(WizardTest, EventsMoveTheBarAndOthersChangeNothing) {
     clickButton(box, IDOK);
     ExpectIdle();
 }
+
+// The commonest second try: the install is refused, the user presses Update
+// again, and the attempt starts over with the bar at the start.
+TEST_F(WizardTest, SecondTryAfterARefusedInstallStartsOverAndCompletes) {
+    m_sim.Set("bridge.answer", "500 Command failed");
+    StartToIdle();
+    SetSimAddress();
+    HWND box = UpdateUntilBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ProgramBox(box), programString(IDS_INSTALL_FAILED));
+    EXPECT_EQ(progressPosition(m_wizard), 100);
+    clickButton(box, IDOK);
+    ExpectIdle();
+
+    // The package's data connection held at a docked link's pace, so the bar
+    // is seen before the transfer has moved it far.
+    m_sim.Set("bridge.answer", "200 Command okay");
+    m_sim.Set("ftp.rate", "100000");
+    clickButton(m_wizard, IDC_UPDATE);
+    ASSERT_TRUE(waitUntil([&] { return visible(m_wizard, IDC_PROGRESS); }));
+    const int first = progressPosition(m_wizard);
+    m_sim.Set("ftp.rate", "0");
+    EXPECT_LT(first, 100) << "the bar went on from the last attempt";
+    int last = first;
+    HWND finish = m_program.WaitForWindow([&](HWND w) {
+        int now = progressPosition(m_wizard);
+        EXPECT_GE(now, last);
+        last = now;
+        return isFinishDialog(w) || isProgramMessageBox(w);
+    });
+    ASSERT_NE(finish, nullptr);
+    ASSERT_TRUE(isFinishDialog(finish)) << messageBoxText(finish);
+    EXPECT_EQ(progressPosition(m_wizard), 100);
+    EXPECT_EQ(controlText(m_wizard, IDC_INSTRUCTIONS), programString(IDS_SETUP_DONE));
+}
+
+// The status line shows its whole text while the files go out.
+TEST_F(WizardTest, TransferringShowsTheWholeStatusLine) {
+    m_sim.Set("ftp.rate", "100000");
+    StartToIdle();
+    SetSimAddress();
+    clickButton(m_wizard, IDC_UPDATE);
+    const std::string wait = programString(IDS_PLEASE_WAIT);
+    auto showing = [&] {
+        return controlText(m_wizard, IDC_INSTRUCTIONS) == stepText(IDS_TRANSFERRING) &&
+               controlText(m_wizard, IDC_STATUS) == wait;
+    };
+    // The line blinks: a picture counts when the text was there before and after it.
+    bool taken = false;
+    for (int tries = 0; tries < 5 && !taken; ++tries) {
+        ASSERT_TRUE(waitUntil(showing));
+        Sleep(100); // let it paint
+        std::string path = artifactPath("wizard-" + m_name + ".png");
+        taken = saveWindowPng(m_wizard, path) && showing();
+    }
+    m_sim.Set("ftp.rate", "0");
+    EXPECT_TRUE(taken);
+}
