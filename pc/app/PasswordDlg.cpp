@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "BridgeProtocol.h"
 #include "BridgeSettings.h"
 #include "resource.h"
 
@@ -36,6 +37,12 @@ void CPasswordDlg::DoDataExchange(CDataExchange* pDX) {
     wipe(&m_strPassword[0], m_strPassword.size());
     m_strPassword.assign(typed.data(), length > 0 ? static_cast<size_t>(length) : 0);
     wipe(typed.data(), typed.size());
+    if (!isOneLinePassword(m_strPassword)) {
+        wipe(&m_strPassword[0], m_strPassword.size());
+        m_strPassword.clear();
+        AfxMessageBox(IDS_PASSWORD_BAD_CHARACTER, MB_OK | MB_ICONEXCLAMATION, GetSafeHwnd());
+        pDX->Fail();
+    }
 }
 
 void setBridgePasswordByDialog() {

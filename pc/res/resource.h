@@ -25,6 +25,7 @@
 #define IDS_PASSWORD_TITLE      151  // the bridge password dialog (romwright.exe /password)
 #define IDS_PASSWORD_PROMPT     152
 #define IDS_PASSWORD_NOT_SAVED  153
+#define IDS_PASSWORD_BAD_CHARACTER 154
 
 // Dialog templates
 #define IDD_ROMWRIGHT_DIALOG    102

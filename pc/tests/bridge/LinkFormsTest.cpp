@@ -85,3 +85,17 @@ TEST(EscapeArgument, OnlySpacesAreEscaped) {
         EXPECT_EQ(argument, c.escaped) << "argument: " << c.argument;
     }
 }
+
+TEST(PasswordLine, ControlCharactersCannotGoIntoThePassLine) {
+    struct Case {
+        std::string password;
+        bool oneLine;
+    };
+    const Case cases[] = {
+        {"tavrin", true},         {"harbour 7", true},         {"", true},
+        {"\xE9t\xE9", true},      {"a\nCALL x y z", false},    {"a\rb", false},
+        {"a\tb", false},          {std::string("a\0b", 3), false}, {"a\x7F", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isOneLinePassword(c.password), c.oneLine) << "password: " << c.password;
+}

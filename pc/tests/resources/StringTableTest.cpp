@@ -139,4 +139,5 @@ TEST(StringTable, BridgePasswordDialogHasItsCaptionAndOneLineOfExplanation)
     EXPECT_FALSE(prompt.empty());
     EXPECT_EQ(prompt.find('\n'), std::string::npos) << prompt;
     EXPECT_FALSE(ansiText(IDS_PASSWORD_NOT_SAVED).empty());
+    EXPECT_FALSE(ansiText(IDS_PASSWORD_BAD_CHARACTER).empty());
 }

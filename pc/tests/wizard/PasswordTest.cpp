@@ -49,18 +49,26 @@ protected:
     }
     void TearDown() override { forgetBridgePassword(); }
 
-    // romwright.exe /password: its dialog alone, the value typed into the
-    // masked box, then OK (or Cancel); the program ends without an update.
-    void SetThroughDialog(const std::string& typed, int button = IDOK, const char* option = "/password") {
-        ProgramRun run;
-        ASSERT_TRUE(run.start(m_folder + "\\romwright.exe", m_folder, option));
+    // romwright.exe with option: its password dialog alone, with a masked box.
+    HWND OpenDialog(ProgramRun& run, const char* option = "/password") {
+        if (!run.start(m_folder + "\\romwright.exe", m_folder, option))
+            return nullptr;
         HWND dialog = waitForWindow(programString(IDS_PASSWORD_TITLE), run.processId(), 20000);
-        ASSERT_NE(dialog, nullptr);
+        if (!dialog)
+            return nullptr;
         EXPECT_EQ(windowsOf(run.processId()).size(), 1u) << "another window came with the dialog";
         EXPECT_EQ(controlText(dialog, IDC_PASSWORD_PROMPT), programString(IDS_PASSWORD_PROMPT));
         HWND box = control(dialog, IDC_PASSWORD);
-        ASSERT_NE(box, nullptr);
-        EXPECT_TRUE(GetWindowLongA(box, GWL_STYLE) & ES_PASSWORD) << "the box must mask what is typed";
+        EXPECT_TRUE(box && (GetWindowLongA(box, GWL_STYLE) & ES_PASSWORD)) << "the box must mask what is typed";
+        return dialog;
+    }
+
+    // The value typed into the dialog's box, then OK (or Cancel); the program
+    // ends without an update.
+    void SetThroughDialog(const std::string& typed, int button = IDOK, const char* option = "/password") {
+        ProgramRun run;
+        HWND dialog = OpenDialog(run, option);
+        ASSERT_NE(dialog, nullptr);
         typeText(dialog, IDC_PASSWORD, typed);
         Sleep(300); // let it paint; the picture is an artifact, not a check
         EXPECT_TRUE(saveWindowPng(dialog, artifactPath("password-" + m_name + ".png")));
@@ -145,4 +153,24 @@ TEST_F(BridgePassword, CancelLeavesTheStoredValue) {
     ASSERT_FALSE(sent.empty());
     for (const std::string& line : sent)
         EXPECT_EQ(line, "PASS harbour7");
+}
+
+// A line break would let the rest of the value go to the bridge as a line of
+// its own: such a value is refused in the dialog and nothing is stored.
+TEST_F(BridgePassword, LineBreakIsRefusedAndNothingStored) {
+    ProgramRun run;
+    HWND dialog = OpenDialog(run);
+    ASSERT_NE(dialog, nullptr);
+    typeText(dialog, IDC_PASSWORD, "abc\nCALL QPE/System execute(QString) x");
+    clickButton(dialog, IDOK);
+    HWND box = waitForMessageBox(run.processId(), 20000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(messageBoxText(box), programString(IDS_PASSWORD_BAD_CHARACTER));
+    EXPECT_TRUE(saveWindowPng(box, artifactPath("password-refused.png")));
+    clickButton(box, IDOK);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    clickButton(dialog, IDCANCEL);
+    EXPECT_TRUE(run.waitForExit(20000));
+    EXPECT_EQ(bridgePassword(), m_shipped);
 }
