@@ -8,6 +8,12 @@ ProgramRun::~ProgramRun()
 bool ProgramRun::start(const std::string& path, const std::string& workingDir, const std::string& arguments)
 {
     stop();
+    // Wine starts its desktop process for the first process that asks for the
+    // desktop. Asked by this test and its new program at the same moment, it
+    // starts two; the spare one never ends and keeps the test's output open,
+    // so the test runner waits for ever. Asking first leaves the program none
+    // to start.
+    ::GetDesktopWindow();
     std::string commandLine = "\"" + path + "\"";
     if (!arguments.empty())
         commandLine += " " + arguments;

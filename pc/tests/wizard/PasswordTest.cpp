@@ -109,7 +109,14 @@ protected:
         return true;
     }
 
-    std::vector<std::string> SentPassLines() { return passLines(m_sim.Get("bridge.received")); }
+    // A whole attempt completes, and every login it made sent exactly password.
+    void ExpectAttemptLogsInWith(const std::string& password) {
+        EXPECT_TRUE(UpdateCompletes());
+        const std::vector<std::string> sent = passLines(m_sim.Get("bridge.received"));
+        ASSERT_FALSE(sent.empty());
+        for (const std::string& line : sent)
+            EXPECT_EQ(line, "PASS " + password);
+    }
 
     SimControl m_sim;
     std::string m_shipped;
@@ -125,22 +132,14 @@ TEST_F(BridgePassword, SetThroughTheDialogIsWhatTheBridgeGets) {
     SetThroughDialog(password);
     m_sim.Set("bridge.password", password);
 
-    EXPECT_TRUE(UpdateCompletes());
-    const std::vector<std::string> sent = SentPassLines();
-    ASSERT_FALSE(sent.empty());
-    for (const std::string& line : sent)
-        EXPECT_EQ(line, "PASS " + password);
+    ExpectAttemptLogsInWith(password);
 }
 
 TEST_F(BridgePassword, EmptyBringsBackTheShippedDefault) {
     SetThroughDialog("harbour7");
     SetThroughDialog("", IDOK, "-PassWord");
 
-    EXPECT_TRUE(UpdateCompletes());
-    const std::vector<std::string> sent = SentPassLines();
-    ASSERT_FALSE(sent.empty());
-    for (const std::string& line : sent)
-        EXPECT_EQ(line, "PASS " + m_shipped);
+    ExpectAttemptLogsInWith(m_shipped);
 }
 
 TEST_F(BridgePassword, CancelLeavesTheStoredValue) {
@@ -148,11 +147,7 @@ TEST_F(BridgePassword, CancelLeavesTheStoredValue) {
     SetThroughDialog("something else", IDCANCEL);
     m_sim.Set("bridge.password", "harbour7");
 
-    EXPECT_TRUE(UpdateCompletes());
-    const std::vector<std::string> sent = SentPassLines();
-    ASSERT_FALSE(sent.empty());
-    for (const std::string& line : sent)
-        EXPECT_EQ(line, "PASS harbour7");
+    ExpectAttemptLogsInWith("harbour7");
 }
 
 // A line break would let the rest of the value go to the bridge as a line of
