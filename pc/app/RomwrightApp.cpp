@@ -1,7 +1,9 @@
 #include "RomwrightApp.h"
 
+#include "CommandLine.h"
 #include "GuardNames.h"
 #include "NamedMutex.h"
+#include "PasswordDlg.h"
 #include "RomwrightDlg.h"
 #include "resource.h"
 
@@ -21,6 +23,13 @@ BOOL CRomwrightApp::InitInstance()
     CNamedMutex instanceGuard;
     if (instanceGuard.Create(ROMWRIGHT_INSTANCE_MUTEX, 1, 0) != 1)
         return FALSE;
+
+    // Setting the password talks to nobody: it comes before every box of the
+    // update's own start-up.
+    if (isPasswordOption(m_lpCmdLine)) {
+        setBridgePasswordByDialog();
+        return FALSE;
+    }
 
     CNamedMutex suiteGuard;
     if (suiteGuard.Create(ROMWRIGHT_SUITE_LAUNCH_MUTEX, 1, 0) != 1) {

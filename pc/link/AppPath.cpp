@@ -2,11 +2,16 @@
 
 #include <windows.h>
 
+#include <vector>
+
 CAppPath::~CAppPath() {}
 
 std::string CAppPath::GetProgramDir() {
-    // Asked anew each time; the command line never changes, so this is cheap and simple.
-    return programDirOf(GetCommandLineA());
+    // The program file's own path: the command line may name it bare, unquoted
+    // or not at all.
+    std::string dir;
+    GetParentPath(programFilePath(), dir);
+    return dir;
 }
 
 void GetParentPath(const std::string& path, std::string& parent) {
@@ -14,16 +19,17 @@ void GetParentPath(const std::string& path, std::string& parent) {
     parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-std::string programFileOf(const std::string& commandLine) {
-    if (!commandLine.empty() && commandLine[0] == '"') {
-        std::string::size_type close = commandLine.find('"', 1);
-        return commandLine.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+std::string programFilePath() {
+    // A deep folder may need more than MAX_PATH; a full buffer means cut short.
+    std::vector<char> path(MAX_PATH);
+    for (;;) {
+        DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0)
+            return std::string();
+        if (n < path.size())
+            return std::string(path.data(), n);
+        if (path.size() >= 32768)
+            return std::string();
+        path.resize(path.size() * 2);
     }
-    return commandLine.substr(0, commandLine.find_first_of(" \t"));
-}
-
-std::string programDirOf(const std::string& commandLine) {
-    std::string dir;
-    GetParentPath(programFileOf(commandLine), dir);
-    return dir;
 }

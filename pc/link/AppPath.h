@@ -14,10 +14,6 @@ public:
 // The part of path before its last backslash; empty when it has none.
 void GetParentPath(const std::string& path, std::string& parent);
 
-// The program file as a command line names it: the text inside the opening
-// quotes, or, unquoted, everything up to the first blank. What follows are
-// arguments and never counts.
-std::string programFileOf(const std::string& commandLine);
-
-// The program directory that a command line gives.
-std::string programDirOf(const std::string& commandLine);
+// The full path of this process's program file, whatever its command line
+// says; empty if the system cannot tell.
+std::string programFilePath();

@@ -24,3 +24,12 @@ std::string bridgeCommandLine(const std::string& channel, const std::string& mes
 }
 
 bool isCommandOkay(const std::string& answerLine) { return answerLine == bridgeCommandOkay; }
+
+bool isOneLinePassword(const std::string& password) {
+    for (char c : password) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return false;
+    }
+    return true;
+}

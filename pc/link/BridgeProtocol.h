@@ -23,3 +23,8 @@ std::string bridgeCommandLine(const std::string& channel, const std::string& mes
 
 // True only for exactly bridgeCommandOkay: a carriage return or more text fails.
 bool isCommandOkay(const std::string& answerLine);
+
+// True when password can go out as one PASS line: a line break (or any other
+// control character) would end the line early and send the rest as a line of
+// its own.
+bool isOneLinePassword(const std::string& password);

@@ -22,11 +22,16 @@
 #define IDS_PLEASE_WAIT         120
 #define IDS_BAD_IMAGE           123
 #define IDS_WORKER_FAILED       150  // the update thread could not be started
+#define IDS_PASSWORD_TITLE      151  // the bridge password dialog (romwright.exe /password)
+#define IDS_PASSWORD_PROMPT     152
+#define IDS_PASSWORD_NOT_SAVED  153
+#define IDS_PASSWORD_BAD_CHARACTER 154
 
 // Dialog templates
 #define IDD_ROMWRIGHT_DIALOG    102
 #define IDD_ADDRESS             130
 #define IDD_FINISH              132
+#define IDD_PASSWORD            140
 
 // Pictures and icon
 #define IDR_MAINFRAME           128
@@ -53,6 +58,10 @@
 // Controls of the completion dialog
 #define IDC_MESSAGE             1010
 #define IDC_PICTURE             1013
+
+// Controls of the bridge password dialog
+#define IDC_PASSWORD_PROMPT     1020
+#define IDC_PASSWORD            1021
 
 // Timers
 #define IDT_BLINK               3

@@ -205,3 +205,33 @@ TEST_F(Startup, AbandonedLaunchMutexCountsAsTaken) {
     EXPECT_EQ(findMessageBox(run.processId()), nullptr);
     cancelAndExpectExit(run, wizard);
 }
+
+// Typed as a bare name in a command window opened in its folder: the command
+// line then names no folder, yet the program finds the image beside it.
+TEST_F(Startup, BareNameTypedInItsFolderShowsTheWelcome) {
+    char system[MAX_PATH];
+    UINT n = ::GetSystemDirectoryA(system, sizeof system);
+    ASSERT_GT(n, 0u);
+    ProgramRun shell;
+    ASSERT_TRUE(shell.start(std::string(system, n) + "\\cmd.exe", "C:\\",
+                            "/c \"cd /d \"" + m_folder + "\" && romwright\""));
+    // The program is the shell's child: its box is found by caption alone.
+    HWND box = waitForMessageBox(0, 20000, kTitle);
+    ASSERT_NE(box, nullptr);
+    DWORD programId = 0;
+    ::GetWindowThreadProcessId(box, &programId);
+    HANDLE program = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, programId);
+    EXPECT_EQ(messageBoxText(box).rfind("Welcome to the Flash ROM update program.", 0), 0u) << messageBoxText(box);
+    EXPECT_TRUE(saveWindowPng(box, artifactPath("bare-name-welcome.png")));
+    // Cancel ends the welcome; a box with OK alone is a failure to close all the same.
+    clickButton(box, control(box, IDCANCEL) ? IDCANCEL : IDOK);
+    DWORD exitCode = 1;
+    EXPECT_TRUE(shell.waitForExit(20000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    if (program) {
+        // Never leave a copy behind: it would hold the guard for the next test.
+        if (::WaitForSingleObject(program, 5000) != WAIT_OBJECT_0)
+            ::TerminateProcess(program, 99);
+        ::CloseHandle(program);
+    }
+}

@@ -37,25 +37,25 @@ TEST(DeviceAddress, NumberAbove255IsWholeInTextButLow8BitsInTheSocketAddress) {
     EXPECT_EQ(addressBytesOf(to)[3], 44);
 }
 
-TEST(ProgramDir, FolderOfTheProgramFileHoweverTheCommandLineIsWritten) {
+// The program directory is the program file's folder in the form callers
+// append "\\name" to: no trailing backslash, whatever the path looks like.
+TEST(ProgramDir, ParentOfTheProgramFileHasNoTrailingBackslash) {
     struct Case {
-        const char* commandLine;
+        const char* path;
         const char* dir;
     };
     const Case cases[] = {
-        {"\"C:\\Tools\\romwright.exe\"", "C:\\Tools"},
-        {"\"C:\\Tools\\romwright.exe\" ", "C:\\Tools"},
         {"C:\\Tools\\romwright.exe", "C:\\Tools"},
-        {"C:\\Tools\\romwright.exe ", "C:\\Tools"},
-        {"\"C:\\Program Files\\Tavrin\\romwright.exe\" /x D:\\other\\file", "C:\\Program Files\\Tavrin"},
-        {"C:\\Tools\\romwright.exe D:\\other\\file", "C:\\Tools"},
-        {"\"C:\\romwright.exe\"", "C:"},
+        {"C:\\Program Files\\Tavrin\\romwright.exe", "C:\\Program Files\\Tavrin"},
+        {"C:\\romwright.exe", "C:"},
+        {"\\\\server\\share\\romwright.exe", "\\\\server\\share"},
         {"romwright.exe", ""},
-        {"\"romwright.exe\" D:\\other\\file", ""},
-        {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(programDirOf(c.commandLine), c.dir) << "command line: " << c.commandLine;
+    for (const Case& c : cases) {
+        std::string dir = "left over";
+        GetParentPath(c.path, dir);
+        EXPECT_EQ(dir, c.dir) << "path: " << c.path;
+    }
 }
 
 TEST(ProgramDir, RunningProgramFindsItsOwnFolder) {
@@ -84,4 +84,18 @@ TEST(EscapeArgument, OnlySpacesAreEscaped) {
         EscapeArgument(argument);
         EXPECT_EQ(argument, c.escaped) << "argument: " << c.argument;
     }
+}
+
+TEST(PasswordLine, ControlCharactersCannotGoIntoThePassLine) {
+    struct Case {
+        std::string password;
+        bool oneLine;
+    };
+    const Case cases[] = {
+        {"tavrin", true},         {"harbour 7", true},         {"", true},
+        {"\xE9t\xE9", true},      {"a\nCALL x y z", false},    {"a\rb", false},
+        {"a\tb", false},          {std::string("a\0b", 3), false}, {"a\x7F", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isOneLinePassword(c.password), c.oneLine) << "password: " << c.password;
 }

@@ -95,7 +95,7 @@ TEST(DialogTemplates, Wizard)
         {1006, L"STATIC", L"Static", 0, 8, 4, 212, 76, kLabel},
         {IDCANCEL, L"BUTTON", L"Cancel", 0, 8, 128, 60, 16, kButton},
         {1009, L"STATIC", L"Cancel the update", 0, 76, 132, 128, 12, kLabel},
-        {1011, L"STATIC", L"", 0, 8, 152, 140, 8, kLabel},
+        {1011, L"STATIC", L"", 0, 8, 152, 140, 16, kLabel},
         {1012, L"MSCTLS_PROGRESS32", L"Progress1", 0, 152, 152, 68, 8, WS_CHILD | WS_BORDER},
     });
 }
@@ -137,5 +137,18 @@ TEST(DialogTemplates, CompletionIsJapanese)
         {1013, L"STATIC", nullptr, 131, 4, 4, 53, 105, WS_CHILD | WS_VISIBLE | SS_BITMAP},
         {1010, L"STATIC", L"message", 0, 76, 4, 148, 92, WS_CHILD | WS_VISIBLE | SS_LEFT},
         {IDCANCEL, L"BUTTON", L"OK", 0, 116, 108, 50, 14, kDefaultButton},
+    });
+}
+
+TEST(DialogTemplates, BridgePasswordHasOneMaskedBox)
+{
+    EXPECT_EQ(resourceLanguages(RT_DIALOG, IDD_PASSWORD), kUsEnglish);
+    DialogTemplate t = loadTemplate(IDD_PASSWORD);
+    EXPECT_EQ(t.style, DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
+    expectControls(t, {
+        {IDC_PASSWORD_PROMPT, L"STATIC", L"", 0, 8, 8, 224, 8, kLabel},
+        {IDC_PASSWORD, L"EDIT", L"", 0, 8, 20, 224, 12, kOctet | ES_PASSWORD},
+        {IDOK, L"BUTTON", L"OK", 0, 126, 40, 50, 14, kDefaultButton},
+        {IDCANCEL, L"BUTTON", L"Cancel", 0, 182, 40, 50, 14, kButton},
     });
 }

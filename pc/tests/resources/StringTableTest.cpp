@@ -131,3 +131,13 @@ TEST(StringTable, HoldsNoOtherEntriesAndIsUsEnglish)
     EXPECT_EQ(resourceLanguages(RT_STRING, 7), std::wstring(1, wchar_t(0x0409)));
     EXPECT_EQ(resourceLanguages(RT_STRING, 8), std::wstring(1, wchar_t(0x0409)));
 }
+
+TEST(StringTable, BridgePasswordDialogHasItsCaptionAndOneLineOfExplanation)
+{
+    EXPECT_EQ(ansiText(IDS_PASSWORD_TITLE), "Bridge Password");
+    std::string prompt = ansiText(IDS_PASSWORD_PROMPT);
+    EXPECT_FALSE(prompt.empty());
+    EXPECT_EQ(prompt.find('\n'), std::string::npos) << prompt;
+    EXPECT_FALSE(ansiText(IDS_PASSWORD_NOT_SAVED).empty());
+    EXPECT_FALSE(ansiText(IDS_PASSWORD_BAD_CHARACTER).empty());
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -122,12 +123,35 @@ protected:
     std::string m_programDir;
 };
 
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
+// The FTP commands the server received, one a line, with each PORT argument
+// (this side's address and a port the system picks) written as "*"; a PORT
+// whose argument is not six numbers stays as it came and fails the comparison.
+std::string normalisedTranscript(const std::string& commands) {
+    std::string out;
+    size_t at = 0;
+    while (at < commands.size()) {
+        size_t end = commands.find('\n', at);
+        std::string line = commands.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        int n[6];
+        char rest;
+        if (std::sscanf(line.c_str(), "PORT %d,%d,%d,%d,%d,%d%c", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &rest) == 6)
+            line = "PORT *";
+        out += line + "\n";
+        at = end == std::string::npos ? commands.size() : end + 1;
+    }
+    return out;
 }
+
+// What the client must send, piece by piece: login and directory once, each
+// upload in binary over an active data connection, each size check a fresh
+// listing, and the clean-up deletions in their order.
+const std::string kLogin = "USER root\nPASS ******\nCWD /home/root/Documents\n";
+const std::string kStorePackage = std::string("TYPE I\nPORT *\nSTOR ") + packageName + "\n";
+const std::string kStoreImage = std::string("TYPE I\nPORT *\nSTOR ") + imageName + "\n";
+const std::string kListing = "TYPE A\nPORT *\nLIST\n";
+const std::string kDeletePackage = std::string("DELE ") + packageName + "\n";
+const std::string kDeleteImage = std::string("DELE ") + imageName + "\n";
+const std::string kWholeTransfer = kLogin + kStorePackage + kListing + kStoreImage + kListing;
 
 TEST_F(TransferTest, ShippedSizesArriveWholeWithThirtyThreeProgressValues) {
     PlaceLocal(300000, 16777216);
@@ -140,16 +164,7 @@ TEST_F(TransferTest, ShippedSizesArriveWholeWithThirtyThreeProgressValues) {
     ExpectArrivedWhole(packageName);
     ExpectArrivedWhole(imageName);
 
-    // Active mode, binary, one directory change, package before image.
-    const std::string commands = FtpCommands();
-    EXPECT_EQ(countOf(commands, "USER root\n"), 1u) << commands;
-    EXPECT_EQ(countOf(commands, "CWD "), 1u) << commands;
-    EXPECT_EQ(countOf(commands, "CWD /home/root/Documents\n"), 1u) << commands;
-    EXPECT_EQ(countOf(commands, "PASV"), 0u) << commands;
-    EXPECT_NE(commands.find("PORT "), std::string::npos) << commands;
-    EXPECT_NE(commands.find("TYPE I"), std::string::npos) << commands;
-    EXPECT_LT(commands.find(std::string("STOR ") + packageName), commands.find(std::string("STOR ") + imageName));
-    EXPECT_EQ(countOf(commands, "DELE "), 0u) << commands;
+    EXPECT_EQ(normalisedTranscript(FtpCommands()), kWholeTransfer);
 }
 
 TEST_F(TransferTest, EmptyPackageIsSentEmptyWithoutProgressAndTheImageFollows) {
@@ -160,6 +175,7 @@ TEST_F(TransferTest, EmptyPackageIsSentEmptyWithoutProgressAndTheImageFollows) {
     EXPECT_EQ(m_window.TakeProgress(), std::vector<int>{100});
     ExpectArrivedWhole(packageName);
     ExpectArrivedWhole(imageName);
+    EXPECT_EQ(normalisedTranscript(FtpCommands()), kWholeTransfer);
 }
 
 TEST_F(TransferTest, WithoutProgressWindowRunsTheSameAndPostsNothing) {
@@ -178,7 +194,7 @@ struct FailureCase {
     int imageSize;
     const char* switchKey; // nullptr: no fault switch
     const char* switchValue;
-    unsigned stores; // uploads the server saw begin
+    std::string transcript; // what the server received, normalised
     bool packageRemains;
     bool imageRemains;
 };
@@ -198,9 +214,8 @@ TEST_P(TransferFailure, FailsAndDeletesWhatItsStepSent) {
 
     EXPECT_EQ(RemoteExists(packageName), c.packageRemains);
     EXPECT_EQ(RemoteExists(imageName), c.imageRemains);
-    const std::string commands = FtpCommands();
-    EXPECT_EQ(countOf(commands, "STOR "), c.stores) << commands;
-    if (c.stores == 0) {
+    EXPECT_EQ(normalisedTranscript(FtpCommands()), c.transcript);
+    if (c.transcript.find("STOR ") == std::string::npos) {
         EXPECT_TRUE(m_window.TakeProgress().empty());
     }
 }
@@ -208,16 +223,18 @@ TEST_P(TransferFailure, FailsAndDeletesWhatItsStepSent) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, TransferFailure,
     ::testing::Values(
-        FailureCase{"BothEmpty", 0, 0, nullptr, nullptr, 0, false, true},
-        FailureCase{"ImageMissing", 300000, missing, nullptr, nullptr, 0, false, true},
-        FailureCase{"PackageMissing", missing, 1000, nullptr, nullptr, 0, false, true},
-        FailureCase{"DirectoryRefused", 300000, 1000, "ftp.refuse_cwd", "1", 0, true, true},
-        FailureCase{"DiskFull", 300000, 1000, "ftp.disk_full", "1", 1, false, true},
-        FailureCase{"ImageListedOneByteShort", 300000, 2097152, "ftp.short_listing", imageName, 2, false,
-                    false},
-        FailureCase{"PackageListedOneByteShort", 300000, 2097152, "ftp.short_listing", packageName, 1,
-                    false, true},
-        FailureCase{"ConnectionDroppedInImage", 300000, 4194304, "ftp.drop_in", imageName, 2, false,
+        FailureCase{"BothEmpty", 0, 0, nullptr, nullptr, kLogin + kDeletePackage, false, true},
+        FailureCase{"ImageMissing", 300000, missing, nullptr, nullptr, kLogin + kDeletePackage, false, true},
+        FailureCase{"PackageMissing", missing, 1000, nullptr, nullptr, kLogin + kDeletePackage, false, true},
+        FailureCase{"DirectoryRefused", 300000, 1000, "ftp.refuse_cwd", "1", kLogin, true, true},
+        FailureCase{"DiskFull", 300000, 1000, "ftp.disk_full", "1", kLogin + kStorePackage + kDeletePackage, false,
+                    true},
+        FailureCase{"ImageListedOneByteShort", 300000, 2097152, "ftp.short_listing", imageName,
+                    kWholeTransfer + kDeletePackage + kDeleteImage, false, false},
+        FailureCase{"PackageListedOneByteShort", 300000, 2097152, "ftp.short_listing", packageName,
+                    kLogin + kStorePackage + kListing + kDeletePackage, false, true},
+        FailureCase{"ConnectionDroppedInImage", 300000, 4194304, "ftp.drop_in", imageName,
+                    kLogin + kStorePackage + kListing + kStoreImage + kDeletePackage + kDeleteImage, false,
                     false}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 

@@ -5,10 +5,18 @@ ProgramRun::~ProgramRun()
     stop();
 }
 
-bool ProgramRun::start(const std::string& path, const std::string& workingDir)
+bool ProgramRun::start(const std::string& path, const std::string& workingDir, const std::string& arguments)
 {
     stop();
+    // Wine starts its desktop process for the first process that asks for the
+    // desktop. Asked by this test and its new program at the same moment, it
+    // starts two; the spare one never ends and keeps the test's output open,
+    // so the test runner waits for ever. Asking first leaves the program none
+    // to start.
+    ::GetDesktopWindow();
     std::string commandLine = "\"" + path + "\"";
+    if (!arguments.empty())
+        commandLine += " " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     if (!::CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,

@@ -12,9 +12,9 @@ public:
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 
-    // Runs path (quoted on its command line, as the shell starts programs) in
-    // the folder workingDir (empty: the test's own).
-    bool start(const std::string& path, const std::string& workingDir = "");
+    // Runs path (quoted on its command line, as the shell starts programs,
+    // followed by arguments) in the folder workingDir (empty: the test's own).
+    bool start(const std::string& path, const std::string& workingDir = "", const std::string& arguments = "");
     DWORD processId() const { return m_info.dwProcessId; }
     bool running() const;
     // False when the program was still running after timeoutMs.

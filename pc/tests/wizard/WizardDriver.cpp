@@ -1,6 +1,13 @@
 #include "WizardDriver.h"
 
+#include <cstring>
+
+#include "ImageLayout.h"
+#include "SimControl.h"
 #include "TestEnvironment.h"
+#include "UiDriver.h"
+#include "VersionRecord.h"
+#include "resource.h"
 
 std::string programPath() { return windowsPathOf(ROMWRIGHT_PROGRAM); }
 
@@ -9,4 +16,44 @@ std::string programString(UINT id) {
     char text[4096] = "";
     int length = program ? LoadStringA(program, id, text, sizeof text) : 0;
     return std::string(text, length > 0 ? length : 0);
+}
+
+std::string imageWithVersion(unsigned short version) {
+    std::string image(fullImageSize, '\0');
+    std::memcpy(&image[versionRecordOffset], versionRecordTag, versionRecordTagSize);
+    image[versionRecordOffset + recordVersionField] = static_cast<char>(version & 0xFF);
+    image[versionRecordOffset + recordVersionField + 1] = static_cast<char>(version >> 8);
+    return image;
+}
+
+HWND startToIdle(WizardProcess& program, const std::string& folder) {
+    if (!program.Start(folder))
+        return nullptr;
+    HWND box = program.WaitForMessageBox();
+    HWND wizard = program.WaitForWizard();
+    if (!box || !wizard)
+        return nullptr;
+    clickButton(box, IDOK);
+    if (!waitUntil([&] { return program.FindWindowNow(isProgramMessageBox) == nullptr; }))
+        return nullptr;
+    return wizard;
+}
+
+bool setAddress(WizardProcess& program, HWND wizard, const std::string (&numbers)[4]) {
+    clickButton(wizard, IDC_IP_SETTING);
+    HWND address = program.WaitForAddressDialog();
+    if (!address)
+        return false;
+    const int boxes[4] = {IDC_OCTET1, IDC_OCTET2, IDC_OCTET3, IDC_OCTET4};
+    for (int i = 0; i < 4; ++i)
+        typeText(address, boxes[i], numbers[i]);
+    clickButton(address, IDOK);
+    return waitUntil([&] { return program.FindWindowNow(isAddressDialog) == nullptr; });
+}
+
+void simAddressNumbers(std::string (&numbers)[4]) {
+    int a[4];
+    SimControl().Address(a[0], a[1], a[2], a[3]);
+    for (int i = 0; i < 4; ++i)
+        numbers[i] = std::to_string(a[i]);
 }

@@ -12,3 +12,17 @@
 std::string programString(UINT id);
 // The built romwright.exe, as a Windows path.
 std::string programPath();
+
+// A whole update image whose version record carries version.
+std::string imageWithVersion(unsigned short version);
+
+// Starts folder\romwright.exe and answers its welcome box with OK: the wizard,
+// idle, or nullptr when it did not get there.
+HWND startToIdle(WizardProcess& program, const std::string& folder);
+
+// IP Setting, the four numbers typed, OK; false when the address dialog did not
+// come and go.
+bool setAddress(WizardProcess& program, HWND wizard, const std::string (&numbers)[4]);
+
+// The simulated handheld's address as the four numbers typed in IP Setting.
+void simAddressNumbers(std::string (&numbers)[4]);

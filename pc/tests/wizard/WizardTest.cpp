@@ -6,14 +6,12 @@
 #include <commctrl.h>
 #include <winsock.h>
 
-#include <cstring>
 #include <string>
 
 #include "ImageLayout.h"
 #include "SimControl.h"
 #include "TestEnvironment.h"
 #include "UiDriver.h"
-#include "VersionRecord.h"
 #include "WindowPng.h"
 #include "WizardDriver.h"
 #include "resource.h"
@@ -23,14 +21,6 @@ namespace {
 const char* const kPackageName = "qpe-appROM_1.5.0-1_arm.ipk";
 const int kColumnControls[] = {IDC_UPDATE,       IDC_IP_SETTING, IDCANCEL,
                                IDC_UPDATE_LABEL, IDC_IP_LABEL,   IDC_CANCEL_LABEL};
-
-std::string imageWithVersion(unsigned short version) {
-    std::string image(fullImageSize, '\0');
-    std::memcpy(&image[versionRecordOffset], versionRecordTag, versionRecordTagSize);
-    image[versionRecordOffset + recordVersionField] = static_cast<char>(version & 0xFF);
-    image[versionRecordOffset + recordVersionField + 1] = static_cast<char>(version >> 8);
-    return image;
-}
 
 std::string stepText(UINT id) { return programString(id) + programString(IDS_DO_NOT_REMOVE); }
 
@@ -122,33 +112,20 @@ protected:
     // Started with an image of version; the welcome box answered with OK.
     void StartToIdle(unsigned short version = 0x0130) {
         WriteImage(version);
-        ASSERT_TRUE(m_program.Start(m_folder));
-        HWND box = m_program.WaitForMessageBox();
-        ASSERT_NE(box, nullptr);
-        m_wizard = m_program.WaitForWizard();
+        m_wizard = startToIdle(m_program, m_folder);
         ASSERT_NE(m_wizard, nullptr);
-        clickButton(box, IDOK);
-        ASSERT_TRUE(waitUntil([&] { return m_program.FindWindowNow(isProgramMessageBox) == nullptr; }));
     }
 
     // IP Setting, the four numbers typed, OK.
     void SetAddress(const char* a, const char* b, const char* c, const char* d) {
-        clickButton(m_wizard, IDC_IP_SETTING);
-        HWND address = m_program.WaitForAddressDialog();
-        ASSERT_NE(address, nullptr);
-        typeText(address, IDC_OCTET1, a);
-        typeText(address, IDC_OCTET2, b);
-        typeText(address, IDC_OCTET3, c);
-        typeText(address, IDC_OCTET4, d);
-        clickButton(address, IDOK);
-        ASSERT_TRUE(waitUntil([&] { return m_program.FindWindowNow(isAddressDialog) == nullptr; }));
+        const std::string numbers[4] = {a, b, c, d};
+        ASSERT_TRUE(setAddress(m_program, m_wizard, numbers));
     }
 
     void SetSimAddress() {
-        int a[4];
-        m_sim.Address(a[0], a[1], a[2], a[3]);
-        SetAddress(std::to_string(a[0]).c_str(), std::to_string(a[1]).c_str(),
-                   std::to_string(a[2]).c_str(), std::to_string(a[3]).c_str());
+        std::string numbers[4];
+        simAddressNumbers(numbers);
+        ASSERT_TRUE(setAddress(m_program, m_wizard, numbers));
     }
 
     // Update pressed; waits for the attempt's message box, watching the
@@ -398,4 +375,62 @@ TEST_F(WizardTest, EventsMoveTheBarAndOthersChangeNothing) {
     EXPECT_EQ(ProgramBox(box), "Unable to install the program on the Tavrin.");
     clickButton(box, IDOK);
     ExpectIdle();
+}
+
+// The commonest second try: the install is refused, the user presses Update
+// again, and the attempt starts over with the bar at the start.
+TEST_F(WizardTest, SecondTryAfterARefusedInstallStartsOverAndCompletes) {
+    m_sim.Set("bridge.answer", "500 Command failed");
+    StartToIdle();
+    SetSimAddress();
+    HWND box = UpdateUntilBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ProgramBox(box), programString(IDS_INSTALL_FAILED));
+    EXPECT_EQ(progressPosition(m_wizard), 100);
+    clickButton(box, IDOK);
+    ExpectIdle();
+
+    // The package's data connection held at a docked link's pace, so the bar
+    // is seen before the transfer has moved it far.
+    m_sim.Set("bridge.answer", "200 Command okay");
+    m_sim.Set("ftp.rate", "100000");
+    clickButton(m_wizard, IDC_UPDATE);
+    ASSERT_TRUE(waitUntil([&] { return visible(m_wizard, IDC_PROGRESS); }));
+    const int first = progressPosition(m_wizard);
+    m_sim.Set("ftp.rate", "0");
+    EXPECT_LT(first, 100) << "the bar went on from the last attempt";
+    int last = first;
+    HWND finish = m_program.WaitForWindow([&](HWND w) {
+        int now = progressPosition(m_wizard);
+        EXPECT_GE(now, last);
+        last = now;
+        return isFinishDialog(w) || isProgramMessageBox(w);
+    });
+    ASSERT_NE(finish, nullptr);
+    ASSERT_TRUE(isFinishDialog(finish)) << messageBoxText(finish);
+    EXPECT_EQ(progressPosition(m_wizard), 100);
+    EXPECT_EQ(controlText(m_wizard, IDC_INSTRUCTIONS), programString(IDS_SETUP_DONE));
+}
+
+// The status line shows its whole text while the files go out.
+TEST_F(WizardTest, TransferringShowsTheWholeStatusLine) {
+    m_sim.Set("ftp.rate", "100000");
+    StartToIdle();
+    SetSimAddress();
+    clickButton(m_wizard, IDC_UPDATE);
+    const std::string wait = programString(IDS_PLEASE_WAIT);
+    auto showing = [&] {
+        return controlText(m_wizard, IDC_INSTRUCTIONS) == stepText(IDS_TRANSFERRING) &&
+               controlText(m_wizard, IDC_STATUS) == wait;
+    };
+    // The line blinks: a picture counts when the text was there before and after it.
+    bool taken = false;
+    for (int tries = 0; tries < 5 && !taken; ++tries) {
+        ASSERT_TRUE(waitUntil(showing));
+        Sleep(100); // let it paint
+        std::string path = artifactPath("wizard-" + m_name + ".png");
+        taken = saveWindowPng(m_wizard, path) && showing();
+    }
+    m_sim.Set("ftp.rate", "0");
+    EXPECT_TRUE(taken);
 }

@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include "CommandLine.h"
+
+TEST(CommandLine, OnlyThePasswordOptionAloneSetsThePassword) {
+    struct Case {
+        const char* arguments;
+        bool password;
+    };
+    const Case cases[] = {
+        {"/password", true},   {"-password", true},  {"/PASSWORD", true},   {"-PassWord", true},
+        {"  /password \t", true}, {"", false},       {"   ", false},        {"/pass", false},
+        {"/passwords", false}, {"password", false},  {"/password x", false}, {"--password", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isPasswordOption(c.arguments), c.password) << "arguments: '" << c.arguments << "'";
+    EXPECT_FALSE(isPasswordOption(nullptr));
+}
