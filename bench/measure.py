@@ -3,9 +3,13 @@ one line a figure ("name: ratio (target T)") that scripts/bench collects.
 
 Details (the times behind each ratio) go to standard error."""
 
+import select
 import statistics
 import subprocess
 import sys
+
+# Longer than any one measurement here takes, even on a busy machine.
+ANSWER_TIMEOUT = 120
 
 
 class BenchError(Exception):
@@ -25,6 +29,9 @@ class Stepped:
     def __call__(self):
         self._process.stdin.write("\n")
         self._process.stdin.flush()
+        # One answer a request, so nothing waits in the reader's buffer.
+        if not select.select([self._process.stdout], [], [], ANSWER_TIMEOUT)[0]:
+            raise BenchError(f"{self.name} gave no answer in {ANSWER_TIMEOUT} s")
         line = self._process.stdout.readline()
         if not line.strip():
             raise BenchError(f"{self.name} stopped (exit {self._process.wait()})")
@@ -32,15 +39,20 @@ class Stepped:
 
     def close(self):
         self._process.stdin.close()
-        if self._process.wait(timeout=120) != 0:
+        if self._process.wait(timeout=ANSWER_TIMEOUT) != 0:
             raise BenchError(f"{self.name} failed (exit {self._process.returncode})")
 
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
-        if self._process.poll() is None:
+    def __exit__(self, kind, value, traceback):
+        if self._process.poll() is not None:
+            return
+        if kind is None:
             self.close()
+        else:
+            self._process.kill()
+            self._process.wait()
 
 
 def alternate(first, second, runs, after=lambda side: None):
