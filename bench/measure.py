@@ -26,6 +26,10 @@ class Stepped:
         self._process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                          text=True, **popen)
 
+    @property
+    def pid(self):
+        return self._process.pid
+
     def __call__(self):
         self._process.stdin.write("\n")
         self._process.stdin.flush()
