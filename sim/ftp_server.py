@@ -20,6 +20,7 @@ import os
 import socket
 import struct
 import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
@@ -103,6 +104,28 @@ def _handler_class(board, home):
             # Read when the connection opens, so a test can change the rate between transfers.
             self.read_limit = self.write_limit = int(board.value("ftp.rate"))
             super().__init__(sock, cmd_channel)
+            self._paced_since = None
+            self._paced_bytes = 0
+
+        def _throttle_bandwidth(self, len_chunk, max_speed):
+            # The base class lets a whole second's worth through before it
+            # waits, so a file below twice the rate would never wait. Each chunk
+            # waits instead until the rate allows it, timed from the first one,
+            # so a late wake-up is made up by the chunks after it.
+            now = time.monotonic()
+            if self._paced_since is None:
+                self._paced_since = now
+            self._paced_bytes += len_chunk
+            wait = self._paced_since + self._paced_bytes / max_speed - now
+            if wait <= 0:
+                return
+
+            def wake():
+                self.add_channel(events=self.ioloop.READ if self.receive else self.ioloop.WRITE)
+
+            self.del_channel()
+            self._cancel_throttler()
+            self._throttler = self.ioloop.call_later(wait, wake, _errback=self.handle_error)
 
         def handle_read(self):
             super().handle_read()
@@ -214,8 +237,11 @@ class Service:
         # The loop and every socket in it belong to this thread, so it also
         # closes them when asked to stop.
         loop = self._server.ioloop
+        timeout = 0.05
         while not self._stopping.is_set():
-            loop.loop(timeout=0.05, blocking=False)
+            # Wake for the next timed call too, so a paced transfer keeps its rate.
+            soonest = loop.loop(timeout=timeout, blocking=False)
+            timeout = 0.05 if soonest is None else min(0.05, soonest)
         self._server.close_all()
 
     def stop(self):

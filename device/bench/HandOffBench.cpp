@@ -1,8 +1,16 @@
 // The update sequence on a 16 MiB image (load, checksum, hand-off copy)
 // against its floor: one plain read of the same file and one 16 MiB memcpy
-// into the same window. Runs interleaved; prints medians and their ratio.
-//   romwright_handoff_bench [RUNS]
+// into the same window.
+//   romwright_handoff_bench [RUNS]     both warm, interleaved; prints the two
+//                                      medians in milliseconds
+//   romwright_handoff_bench --once sequence|floor
+//                                      one of them once, as the handheld does it:
+//                                      this fresh process, the image file put out
+//                                      of the page cache; prints milliseconds and
+//                                      "cold", or "warm" when the file stayed cached
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +51,28 @@ void readAndCopy() {
     std::memcpy(handOffWindow() + 0x20, plainBuffer, sizeof plainBuffer);
 }
 
+// Drops the file's pages from the page cache and tells whether they are gone
+// (a file system kept in memory keeps them).
+bool evictFromPageCache(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool cold = ::fstat(fd, &info) == 0 && ::fdatasync(fd) == 0 &&
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    const size_t size = static_cast<size_t>(info.st_size);
+    void* map = cold ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return false;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((size + page - 1) / page);
+    cold = ::mincore(map, size, resident.data()) == 0 &&
+           std::none_of(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
+    ::munmap(map, size);
+    return cold;
+}
+
 double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -50,10 +80,18 @@ double median(std::vector<double> times) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int runs = argc > 1 ? std::atoi(argv[1]) : 31;
     TestDeviceRoot root;
     root.putFile(primaryImagePath, makeTestImage(2));
     imageFile = root.hostPath(primaryImagePath);
+
+    if (argc == 3 && std::strcmp(argv[1], "--once") == 0) {
+        void (*work)() = std::strcmp(argv[2], "sequence") == 0 ? updateSequence : readAndCopy;
+        bool cold = evictFromPageCache(imageFile);
+        std::printf("%.3f %s\n", millisecondsOf(work), cold ? "cold" : "warm");
+        return 0;
+    }
+
+    int runs = argc > 1 ? std::atoi(argv[1]) : 31;
 
     updateSequence(); // warm: page cache, window pages, first mappings
     readAndCopy();
@@ -63,8 +101,6 @@ int main(int argc, char** argv) {
         sequence.push_back(millisecondsOf(updateSequence));
         floor.push_back(millisecondsOf(readAndCopy));
     }
-    double s = median(sequence), f = median(floor);
-    std::printf("hand-off sequence: %.2f ms, read+memcpy: %.2f ms (median of %d)\n", s, f, runs);
-    std::printf("handoff/read+memcpy ratio: %.2f\n", s / f);
+    std::printf("%.3f %.3f\n", median(sequence), median(floor));
     return 0;
 }

@@ -8,6 +8,16 @@
 #include "DeviceLink.h"
 #include "VersionRecord.h"
 
+// Wine's ReadFile reads and then writes one byte of every page of the buffer
+// before its read(): on fresh memory the read maps the zero page and the write
+// faults again to copy it. One store a page first leaves one fault a page.
+static void touchEachPage(unsigned char* buffer, DWORD size) {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    for (DWORD offset = 0; offset < size; offset += system.dwPageSize)
+        buffer[offset] = 0;
+}
+
 // The size as the directory entry reports it; the open handle is not asked.
 static bool directorySizeOf(const std::string& path, DWORD& size) {
     WIN32_FIND_DATAA entry;
@@ -39,6 +49,7 @@ int readImageVersionFile(const std::string& path, unsigned short* pVersion) {
         return 1;
     }
 
+    touchEachPage(buffer.get(), size);
     DWORD got = 0;
     BOOL read = ReadFile(file, buffer.get(), size, &got, nullptr);
     CloseHandle(file);

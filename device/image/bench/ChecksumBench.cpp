@@ -1,6 +1,6 @@
 // imageChecksum() over the image buffer against a plain read pass over the
 // same bytes, the memory-bandwidth floor. The two alternate, and each keeps
-// the median of its runs.
+// the median of its runs; prints the two medians in milliseconds.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -63,8 +63,6 @@ int main(int argc, char** argv) {
             sink = sink + static_cast<unsigned>(plainReadPass(imageBuffer, checksumRegionSize));
         }));
     }
-    double checksum = median(checksumTimes), plain = median(plainTimes);
-    std::printf("checksum: %.3f ms, plain read: %.3f ms (median of %d)\n", checksum * 1e3, plain * 1e3, runs);
-    std::printf("checksum/plain-read ratio: %.2f\n", checksum / plain);
+    std::printf("%.3f %.3f\n", median(checksumTimes) * 1e3, median(plainTimes) * 1e3);
     return 0;
 }

@@ -1,24 +1,22 @@
-// Times the image version probe: ProbeBench FILE RUNS prints the median time
-// of one probe in milliseconds (bench/image/run sets it beside cat).
+// Times the image version probe in-process for bench/image/run, which sets it
+// beside a native read of the same file. One probe per line read from standard
+// input; each prints its time in milliseconds on a line of its own.
+//   romwright_probe_bench FILE
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <vector>
 
 #include "ImageVersionProbe.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: romwright_probe_bench FILE RUNS\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: romwright_probe_bench FILE\n");
         return 2;
     }
-    int runs = std::max(1, std::atoi(argv[2]));
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
+    char line[16];
+    while (std::fgets(line, sizeof line, stdin)) {
         unsigned short version = 0;
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
@@ -28,10 +26,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "romwright_probe_bench: no version read from %s\n", argv[1]);
             return 1;
         }
-        times.push_back(1e3 * static_cast<double>(end.QuadPart - start.QuadPart) /
-                        static_cast<double>(frequency.QuadPart));
+        std::printf("%.3f\n", 1e3 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                                  static_cast<double>(frequency.QuadPart));
+        std::fflush(stdout);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("%.3f\n", times[times.size() / 2]);
     return 0;
 }
