@@ -10,6 +10,10 @@ Switches (read when the server acts, so tests flip them between requests):
   ftp.listen=0            start-up only: the server does not listen at all
   ftp.rate=BYTES          the link rate of each data connection in bytes a second,
                           as a docked handheld's USB network link has (0: unlimited)
+  ftp.stall_after=BYTES   a store's data connection stops being read after BYTES
+  ftp.no_data=150|425     PORT is taken but the data connection never opened; a
+                          store gets 150, and with 425 "Can't open data connection"
+  ftp.endless_greeting=1  the greeting is a multi-line reply that never ends
 Recording:
   ftp.commands            each command line received, PASS argument masked
 """
@@ -45,6 +49,13 @@ class _SizeProxy:
 
     def __getattr__(self, name):
         return getattr(self._st, name)
+
+
+class _EndlessGreeting:
+    """A producer of 220- continuation lines that never reaches the last one."""
+
+    def more(self):
+        return b"220-Tavrin FTP server ready.\r\n"
 
 
 def _handler_class(board, home):
@@ -88,6 +99,14 @@ def _handler_class(board, home):
         # The base class reads through this alias, not through handle_read.
         handle_read_event = handle_read
 
+        def recv(self, buffer_size):
+            chunk = super().recv(buffer_size)
+            stall = int(board.value("ftp.stall_after"))
+            if stall and self.tot_bytes_received + len(chunk) >= stall:
+                # Out of the loop: never read again, never closed, as a hung peer.
+                self.del_channel()
+            return chunk
+
     authorizer = DummyAuthorizer()
     authorizer.add_user(USER, "", homedir=home, perm="elradfmwMT")
 
@@ -101,6 +120,18 @@ def _handler_class(board, home):
             board.record("ftp.commands", (shown + "\n").encode("utf-8", "replace"))
             return super().pre_process_command(line, cmd, arg)
 
+        def handle(self):
+            if board.flag("ftp.endless_greeting"):
+                self.push_with_producer(_EndlessGreeting())
+                return
+            super().handle()
+
+        def ftp_PORT(self, line):
+            if board.value("ftp.no_data"):
+                self.respond("200 Active data connection established.")
+                return
+            super().ftp_PORT(line)
+
         def ftp_CWD(self, path):
             if board.flag("ftp.refuse_cwd"):
                 self.respond("550 No such directory.")
@@ -108,6 +139,12 @@ def _handler_class(board, home):
             return super().ftp_CWD(path)
 
         def ftp_STOR(self, file, mode="w"):
+            no_data = board.value("ftp.no_data")
+            if no_data:
+                self.respond("150 File status okay. About to open data connection.")
+                if no_data == "425":
+                    self.respond("425 Can't open data connection.")
+                return None
             if board.flag("ftp.disk_full"):
                 self.respond("552 Requested file action aborted: no space left on device.")
                 return None
@@ -137,6 +174,9 @@ class Service:
         board.declare("ftp.refuse_cwd", "0")
         board.declare("ftp.disk_full", "0")
         board.declare("ftp.rate", "0")
+        board.declare("ftp.stall_after", "0")
+        board.declare("ftp.no_data", "")
+        board.declare("ftp.endless_greeting", "0")
         board.declare_record("ftp.commands")
 
     def start(self):

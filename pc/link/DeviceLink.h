@@ -21,6 +21,11 @@ const DWORD bridgeLineLimitMs = 60000;
 // a bridge that drips bytes cannot stretch a step without end.
 const DWORD bridgeExchangeLimitMs = 120000;
 
+// The FTP session's limits: a connect, and a transfer that makes no progress
+// (no reply, no chunk accepted, no data connection) for a minute fails.
+const DWORD ftpConnectLimitMs = 10000;
+const DWORD ftpStallLimitMs = 60000;
+
 class CDeviceLink {
 public:
     CDeviceLink();
@@ -37,6 +42,10 @@ public:
     DWORD m_dwConnectLimitMs;
     DWORD m_dwLineLimitMs;
     DWORD m_dwExchangeLimitMs;
+    // Limits of the FTP session; ftpConnectLimitMs and ftpStallLimitMs unless
+    // a test shortens them.
+    DWORD m_dwFtpConnectLimitMs;
+    DWORD m_dwFtpStallLimitMs;
 
     // The address as the FTP client takes it: "%d.%d.%d.%d".
     std::string AddressText() const;
