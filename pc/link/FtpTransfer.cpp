@@ -63,7 +63,8 @@ void setClientLimits(HINTERNET client, DWORD connectLimitMs, DWORD stallLimitMs)
 
 CFtpSession::CFtpSession(const std::string& serverAddress, const std::string& programDir, HWND hProgressWnd,
                          DWORD connectLimitMs, DWORD stallLimitMs, RemoteCleanup deleteOnly)
-    : m_hClient(nullptr), m_hConnection(nullptr), m_hRemote(nullptr), m_hFind(nullptr), m_cleanup(deleteNothing),
+    : m_hClient(nullptr), m_hConnection(nullptr), m_hRemote(nullptr), m_hFind(nullptr),
+      m_hLocal(INVALID_HANDLE_VALUE), m_cleanup(deleteNothing),
       m_serverAddress(serverAddress), m_programDir(programDir), m_hProgressWnd(hProgressWnd),
       m_dwConnectLimitMs(connectLimitMs), m_dwStallLimitMs(stallLimitMs), m_deleteOnly(deleteOnly) {
     InitializeCriticalSection(&m_lock);
@@ -93,10 +94,31 @@ void CFtpSession::Close(HINTERNET& slot) {
         InternetCloseHandle(handle);
 }
 
+bool CFtpSession::KeepLocal(HANDLE file) {
+    EnterCriticalSection(&m_lock);
+    bool kept = file != INVALID_HANDLE_VALUE && !GivenUp();
+    if (kept)
+        m_hLocal = file;
+    LeaveCriticalSection(&m_lock);
+    if (file != INVALID_HANDLE_VALUE && !kept)
+        CloseHandle(file);
+    return kept;
+}
+
+void CFtpSession::CloseLocal() {
+    EnterCriticalSection(&m_lock);
+    HANDLE file = m_hLocal;
+    m_hLocal = INVALID_HANDLE_VALUE;
+    LeaveCriticalSection(&m_lock);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+}
+
 void CFtpSession::Interrupt() {
     // Innermost first, as the transfer itself closes them.
     Close(m_hFind);
     Close(m_hRemote);
+    CloseLocal();
     Close(m_hConnection);
     Close(m_hClient);
 }
@@ -177,13 +199,13 @@ BOOL CFtpSession::SendBothFiles() {
         return FailAfterCleanup(deletePackage);
 
     m_cleanup = deletePackage;
-    if (!UploadFile(m_hConnection, packagePath, packageName, m_hProgressWnd, static_cast<int>(total), 0, this) ||
+    if (!UploadFile(m_hConnection, packagePath, packageName, m_hProgressWnd, static_cast<int>(total), 0, *this) ||
         !SizesAgree(packagePath, packageName))
         return FailAfterCleanup(deletePackage);
 
     m_cleanup = deletePackageAndImage;
     if (!UploadFile(m_hConnection, imagePath, imageName, m_hProgressWnd, static_cast<int>(total), packageSize,
-                    this) ||
+                    *this) ||
         !SizesAgree(imagePath, imageName))
         return FailAfterCleanup(deletePackageAndImage);
 
@@ -191,43 +213,38 @@ BOOL CFtpSession::SendBothFiles() {
 }
 
 BOOL UploadFile(HINTERNET hConnect, const std::string& localPath, const std::string& remoteName,
-                HWND hProgressWnd, int nTotal, int nOffset, CFtpSession* pSession) {
-    HANDLE local = CreateFileA(localPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (local == INVALID_HANDLE_VALUE)
+                HWND hProgressWnd, int nTotal, int nOffset, CFtpSession& session) {
+    if (!session.KeepLocal(CreateFileA(localPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr)))
         return FALSE;
-
-    HINTERNET remote = nullptr;
-    HINTERNET opened = FtpOpenFileA(hConnect, remoteName.c_str(), GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0);
-    HINTERNET& slot = pSession ? pSession->m_hRemote : remote;
-    if (pSession ? !pSession->Keep(slot, opened) : !(slot = opened)) {
-        CloseHandle(local);
+    if (!session.Keep(session.m_hRemote,
+                      FtpOpenFileA(hConnect, remoteName.c_str(), GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0))) {
+        session.CloseLocal();
         return FALSE;
     }
 
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[chunkSize]);
     LARGE_INTEGER length;
-    BOOL ok = buffer && GetFileSizeEx(local, &length);
+    BOOL ok = buffer && GetFileSizeEx(session.m_hLocal, &length);
     long long sent = 0;
     while (ok && sent < length.QuadPart) {
         const long long rest = length.QuadPart - sent;
         const DWORD chunk = rest < chunkSize ? static_cast<DWORD>(rest) : chunkSize;
 
         DWORD got = 0;
-        if (!ReadFile(local, buffer.get(), chunk, &got, nullptr) || got != chunk) {
+        if (!ReadFile(session.m_hLocal, buffer.get(), chunk, &got, nullptr) || got != chunk || session.GivenUp()) {
             ok = FALSE;
             break;
         }
         sent += chunk;
 
         DWORD written = 0;
-        if (!InternetWriteFile(slot, buffer.get(), chunk, &written) || written != chunk ||
-            (pSession && pSession->GivenUp())) {
+        if (!InternetWriteFile(session.m_hRemote, buffer.get(), chunk, &written) || written != chunk ||
+            session.GivenUp()) {
             ok = FALSE;
             break;
         }
-        if (pSession)
-            pSession->Progress();
+        session.Progress();
 
         if (hProgressWnd)
             PostMessageA(hProgressWnd, WM_UPDATE_EVENT, UEV_PROGRESS,
@@ -235,14 +252,9 @@ BOOL UploadFile(HINTERNET hConnect, const std::string& localPath, const std::str
     }
 
     // Closing the remote file is what completes it on the server.
-    if (pSession) {
-        pSession->Close(slot);
-        ok = ok && !pSession->GivenUp();
-    } else {
-        InternetCloseHandle(slot);
-    }
-    CloseHandle(local);
-    return ok;
+    session.Close(session.m_hRemote);
+    session.CloseLocal();
+    return ok && !session.GivenUp();
 }
 
 BOOL transferUpdateFiles(const std::string& serverAddress, const std::string& programDir, HWND hProgressWnd,

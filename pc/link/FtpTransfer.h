@@ -31,11 +31,16 @@ public:
     // it failed or the watcher has given up.
     bool Keep(HINTERNET& slot, HINTERNET handle);
     void Close(HINTERNET& slot);
+    // The same for the local file being sent, which a transfer given up on
+    // must not keep locked against the next attempt.
+    bool KeepLocal(HANDLE file);
+    void CloseLocal();
 
     HINTERNET m_hClient;
     HINTERNET m_hConnection;
     HINTERNET m_hRemote;
     HINTERNET m_hFind;
+    HANDLE m_hLocal;
     // What a stall at this point leaves to delete.
     volatile RemoteCleanup m_cleanup;
 
@@ -57,10 +62,10 @@ private:
 
 // Writes the local file to remoteName in the connection's current remote
 // directory, 512 KiB at a time, posting UEV_PROGRESS to hProgressWnd (when
-// given) after each chunk. TRUE when the whole local file was written. With a
-// session, the remote file is kept in it and each chunk counts as progress.
+// given) after each chunk. TRUE when the whole local file was written. Both
+// files are kept in the session, and each chunk counts as its progress.
 BOOL UploadFile(HINTERNET hConnect, const std::string& localPath, const std::string& remoteName,
-                HWND hProgressWnd, int nTotal, int nOffset, CFtpSession* pSession = nullptr);
+                HWND hProgressWnd, int nTotal, int nOffset, CFtpSession& session);
 
 // The whole transfer from the files in programDir to the FTP server at
 // serverAddress (dotted text); CDeviceLink::TransferFiles() runs it with the

@@ -34,7 +34,7 @@ void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
 
 class TransferStall : public ::testing::TestWithParam<StallCase> {};
 
-TEST_P(TransferStall, FailsWithinTheLimitAndDeletesWhatItSent) {
+TEST_P(TransferStall, FailsWithinTheLimitDeletesWhatItSentAndLeavesNothingInTheWay) {
     const StallCase& c = GetParam();
     SimControl sim;
     sim.Reset();
@@ -50,6 +50,10 @@ TEST_P(TransferStall, FailsWithinTheLimitAndDeletesWhatItSent) {
     sim.Reset();
     EXPECT_EQ(remoteExists(packageName), c.packageRemains);
     EXPECT_EQ(remoteExists(imageName), c.imageRemains);
+
+    // The transfer given up on may still be stuck; the next attempt must not
+    // find the local files locked by it.
+    EXPECT_TRUE(transferUpdateFiles(sim.AddressText(), programDir, nullptr, shortLimitMs, shortLimitMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(
