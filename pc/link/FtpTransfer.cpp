@@ -64,7 +64,7 @@ void setClientLimits(HINTERNET client, DWORD connectLimitMs, DWORD stallLimitMs)
 CFtpSession::CFtpSession(const std::string& serverAddress, const std::string& programDir, HWND hProgressWnd,
                          DWORD connectLimitMs, DWORD stallLimitMs, RemoteCleanup deleteOnly)
     : m_hClient(nullptr), m_hConnection(nullptr), m_hRemote(nullptr), m_hFind(nullptr),
-      m_hLocal(INVALID_HANDLE_VALUE), m_cleanup(deleteNothing),
+      m_hLocal(nullptr), m_cleanup(deleteNothing),
       m_serverAddress(serverAddress), m_programDir(programDir), m_hProgressWnd(hProgressWnd),
       m_dwConnectLimitMs(connectLimitMs), m_dwStallLimitMs(stallLimitMs), m_deleteOnly(deleteOnly) {
     InitializeCriticalSection(&m_lock);
@@ -72,47 +72,38 @@ CFtpSession::CFtpSession(const std::string& serverAddress, const std::string& pr
 
 CFtpSession::~CFtpSession() { DeleteCriticalSection(&m_lock); }
 
-bool CFtpSession::Keep(HINTERNET& slot, HINTERNET handle) {
+// WinINet's handles and the system's are both plain pointers; none is null.
+bool CFtpSession::KeepIn(void*& slot, void* handle, BOOL(WINAPI* close)(void*)) {
     EnterCriticalSection(&m_lock);
     bool kept = handle && !GivenUp();
     if (kept)
         slot = handle;
     LeaveCriticalSection(&m_lock);
     if (handle && !kept)
-        InternetCloseHandle(handle);
+        close(handle);
     if (kept)
         Progress();
     return kept;
 }
 
-void CFtpSession::Close(HINTERNET& slot) {
+void CFtpSession::CloseIn(void*& slot, BOOL(WINAPI* close)(void*)) {
     EnterCriticalSection(&m_lock);
-    HINTERNET handle = slot;
+    void* handle = slot;
     slot = nullptr;
     LeaveCriticalSection(&m_lock);
     if (handle)
-        InternetCloseHandle(handle);
+        close(handle);
 }
+
+bool CFtpSession::Keep(HINTERNET& slot, HINTERNET handle) { return KeepIn(slot, handle, InternetCloseHandle); }
+
+void CFtpSession::Close(HINTERNET& slot) { CloseIn(slot, InternetCloseHandle); }
 
 bool CFtpSession::KeepLocal(HANDLE file) {
-    EnterCriticalSection(&m_lock);
-    bool kept = file != INVALID_HANDLE_VALUE && !GivenUp();
-    if (kept)
-        m_hLocal = file;
-    LeaveCriticalSection(&m_lock);
-    if (file != INVALID_HANDLE_VALUE && !kept)
-        CloseHandle(file);
-    return kept;
+    return KeepIn(m_hLocal, file == INVALID_HANDLE_VALUE ? nullptr : file, CloseHandle);
 }
 
-void CFtpSession::CloseLocal() {
-    EnterCriticalSection(&m_lock);
-    HANDLE file = m_hLocal;
-    m_hLocal = INVALID_HANDLE_VALUE;
-    LeaveCriticalSection(&m_lock);
-    if (file != INVALID_HANDLE_VALUE)
-        CloseHandle(file);
-}
+void CFtpSession::CloseLocal() { CloseIn(m_hLocal, CloseHandle); }
 
 void CFtpSession::Interrupt() {
     // Innermost first, as the transfer itself closes them.

@@ -40,11 +40,13 @@ public:
     HINTERNET m_hConnection;
     HINTERNET m_hRemote;
     HINTERNET m_hFind;
-    HANDLE m_hLocal;
+    HANDLE m_hLocal; // null when none, as the others
     // What a stall at this point leaves to delete.
     volatile RemoteCleanup m_cleanup;
 
 private:
+    bool KeepIn(void*& slot, void* handle, BOOL(WINAPI* close)(void*));
+    void CloseIn(void*& slot, BOOL(WINAPI* close)(void*));
     bool OpenSession();
     BOOL SendBothFiles();
     BOOL FailAfterCleanup(RemoteCleanup cleanup);
