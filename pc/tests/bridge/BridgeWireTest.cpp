@@ -180,7 +180,12 @@ TEST_F(BridgeWireTest, DrippingBridgeFailsWithinTheExchangeLimit) {
 
 TEST_F(BridgeWireTest, ProbeOnlyConnects) {
     EXPECT_TRUE(link.CheckConnection());
-    EXPECT_EQ(sim.Get("bridge.connections"), "accepted\n");
+    // The probe exchanges nothing, so the simulator may record the connection
+    // on its own thread only after the probe has returned.
+    std::string connections;
+    for (int wait = 0; wait < 250 && (connections = sim.Get("bridge.connections")).empty(); ++wait)
+        Sleep(20);
+    EXPECT_EQ(connections, "accepted\n");
     EXPECT_EQ(sim.Get("bridge.received"), "");
 }
 
