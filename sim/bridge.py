@@ -12,6 +12,8 @@ Settings (switchboard keys):
                    "refuse_login" refuse the login yet answer the commands.
   bridge.call_delay  seconds each CALL takes before it is answered, as the
                    handheld takes to unpack a package (0 by default).
+  bridge.drip      seconds between the bytes of every line the bridge sends
+                   (0 by default: each line in one piece).
   bridge.answer    test-only: when not empty, the answers for successive CALL
                    lines, separated by "|", the last one repeating; the
                    handlers are then not asked.
@@ -119,6 +121,8 @@ class Service:
                       "test-only: answers for successive CALLs, split by |, the last repeating")
         board.declare("bridge.call_delay", "0", SECONDS,
                       "seconds each CALL takes before its answer, as unpacking does")
+        board.declare("bridge.drip", "0", SECONDS,
+                      "fault: seconds between the bytes of every answer (0: none)")
         for key in ("bridge.received", "bridge.calls", "bridge.connections"):
             board.declare_record(key)
 
@@ -161,8 +165,13 @@ def serve_connection(board, commands, rfile, wfile, connection):
 
     def say(text):
         ending = "\r\n" if board.value("bridge.fault") == "crlf" else "\n"
-        wfile.write((text + ending).encode("latin-1"))
-        wfile.flush()
+        data = (text + ending).encode("latin-1")
+        drip = float(board.value("bridge.drip"))
+        pieces = [data[i:i + 1] for i in range(len(data))] if drip else [data]
+        for piece in pieces:
+            wfile.write(piece)
+            wfile.flush()
+            time.sleep(drip)
 
     if fault != "silent":
         say(GREETING)

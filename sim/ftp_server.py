@@ -11,6 +11,10 @@ Switches (read when the server acts, so tests flip them between requests):
   ftp.listen=0            start-up only: the server does not listen at all
   ftp.rate=BYTES          the link rate of each data connection in bytes a second,
                           as a docked handheld's USB network link has (0: unlimited)
+  ftp.stall_after=BYTES   a store's data connection stops being read after BYTES
+  ftp.no_data=150|425     PORT is taken but the data connection never opened; a
+                          store gets 150, and with 425 "Can't open data connection"
+  ftp.endless_greeting=1  the greeting is a multi-line reply that never ends
 Recording:
   ftp.commands            each command line received, PASS argument masked
 """
@@ -30,7 +34,7 @@ from pyftpdlib.servers import FTPServer
 
 from event_log import rate, shown
 from ftp_access import READING, may, reachable
-from switchboard import COUNT, FLAG, TEXT
+from switchboard import COUNT, FLAG, TEXT, choice
 from tcp_listener import bind_error
 
 PORT = 4242
@@ -76,6 +80,13 @@ class DeviceAuthorizer(DummyAuthorizer):
             _events.info("refused %s (%s) on %s", PERMISSION_NAMES.get(perm, perm),
                          perm, shown("/" + os.path.relpath(path, self._home)))
         return allowed
+
+
+class _EndlessGreeting:
+    """A producer of 220- continuation lines that never reaches the last one."""
+
+    def more(self):
+        return b"220-Tavrin FTP server ready.\r\n"
 
 
 def _handler_class(board, home):
@@ -144,6 +155,14 @@ def _handler_class(board, home):
         # The base class reads through this alias, not through handle_read.
         handle_read_event = handle_read
 
+        def recv(self, buffer_size):
+            chunk = super().recv(buffer_size)
+            stall = int(board.value("ftp.stall_after"))
+            if stall and self.tot_bytes_received + len(chunk) >= stall:
+                # Out of the loop: never read again, never closed, as a hung peer.
+                self.del_channel()
+            return chunk
+
     authorizer = DeviceAuthorizer(home)
     authorizer.add_user(USER, "", homedir=home, perm="elradfmwT")
 
@@ -179,6 +198,18 @@ def _handler_class(board, home):
                          shown(name), bytes, elapsed, rate(bytes, elapsed),
                          "" if completed else ", cut short")
 
+        def handle(self):
+            if board.flag("ftp.endless_greeting"):
+                self.push_with_producer(_EndlessGreeting())
+                return
+            super().handle()
+
+        def ftp_PORT(self, line):
+            if board.value("ftp.no_data"):
+                self.respond("200 Active data connection established.")
+                return
+            super().ftp_PORT(line)
+
         def ftp_CWD(self, path):
             if board.flag("ftp.refuse_cwd"):
                 self.respond("550 No such directory.")
@@ -186,6 +217,12 @@ def _handler_class(board, home):
             return super().ftp_CWD(path)
 
         def ftp_STOR(self, file, mode="w"):
+            no_data = board.value("ftp.no_data")
+            if no_data:
+                self.respond("150 File status okay. About to open data connection.")
+                if no_data == "425":
+                    self.respond("425 Can't open data connection.")
+                return None
             if board.flag("ftp.disk_full"):
                 self.respond("552 Requested file action aborted: no space left on device.")
                 return None
@@ -220,6 +257,10 @@ class Service:
         board.declare("ftp.refuse_cwd", "0", FLAG, "refuse every directory change (550)")
         board.declare("ftp.disk_full", "0", FLAG, "refuse every store as a full disk would (552)")
         board.declare("ftp.rate", "0", COUNT, "link rate of each data connection, bytes a second (0 unlimited)")
+        board.declare("ftp.stall_after", "0", COUNT, "fault: stop reading a data connection after this many bytes (0: never)")
+        board.declare("ftp.no_data", "", choice("", "150", "425"),
+                      "fault: after 150 to a store never open the data connection, or then answer 425")
+        board.declare("ftp.endless_greeting", "0", FLAG, "fault: a 220- greeting that never ends")
         board.declare_record("ftp.commands")
 
     def start(self):

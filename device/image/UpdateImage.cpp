@@ -1,6 +1,7 @@
 #include "UpdateImage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,13 +17,30 @@ static_assert(sizeof imageBuffer == fullImageSize, "the buffer holds one whole i
 static const char* const primaryImagePath = "/home/root/Documents/application/octet-stream/ospack.vrom";
 static const char* const secondaryImagePath = "/home/root/Documents/ospack.vrom";
 
+// Opened without blocking, so that a FIFO cannot hold the updater; anything
+// but a regular file (a FIFO, a device, a folder) counts as a file that cannot
+// be opened, and the next place is tried.
+static int keepIfRegularFile(int fd) {
+    struct stat info;
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+                    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
+        ::close(fd);
+        fd = -1;
+    }
+    imageFileDescriptor = fd < 0 ? -1 : fd;
+    return imageFileDescriptor;
+}
+
 int openImageFile(const char* path) {
     if (imageFileDescriptor >= 0)
         closeImageFile();
-    imageFileDescriptor = ::open(path, O_RDONLY);
-    if (imageFileDescriptor < 0)
-        imageFileDescriptor = -1;
-    return imageFileDescriptor;
+    return keepIfRegularFile(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+}
+
+static int openDeviceImageFile(const char* handheldPath) {
+    if (imageFileDescriptor >= 0)
+        closeImageFile();
+    return keepIfRegularFile(openDevicePath(handheldPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
 }
 
 void closeImageFile() {
@@ -46,8 +64,7 @@ static ImageLoadResult readAndCheckOpenImage() {
 }
 
 ImageLoadResult loadUpdateImage() {
-    if (openImageFile(resolveDevicePath(primaryImagePath).c_str()) < 0 &&
-        openImageFile(resolveDevicePath(secondaryImagePath).c_str()) < 0)
+    if (openDeviceImageFile(primaryImagePath) < 0 && openDeviceImageFile(secondaryImagePath) < 0)
         return {ImageCheck::NotFound, 0};
     return readAndCheckOpenImage();
 }

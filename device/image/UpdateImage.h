@@ -12,7 +12,7 @@ extern unsigned char imageBuffer[0x1000000];
 extern int imageFileDescriptor;
 
 // Opens the path read-only, closing any image file open before; returns the
-// descriptor, negative on failure.
+// descriptor, negative on failure or when the path is not a regular file.
 int openImageFile(const char* path);
 void closeImageFile();
 

@@ -1,7 +1,9 @@
-// Where an absolute path of the handheld lies on the machine that runs the
-// device updater: itself on the handheld, below the device root on a host.
+// Opening an absolute path of the handheld on the machine that runs the
+// device updater: itself on the handheld, beneath the device root on a host.
 #pragma once
 
-#include <string>
+#include <sys/types.h>
 
-std::string resolveDevicePath(const char* handheldPath);
+// As open(2) with flags and mode; -1 on failure. On a host the path never
+// leads out of the device root: a link that would take it out is refused.
+int openDevicePath(const char* handheldPath, int flags, mode_t mode = 0);

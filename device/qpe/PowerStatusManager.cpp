@@ -1,7 +1,9 @@
 #include "PowerStatusManager.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "DevicePath.h"
@@ -24,8 +26,15 @@ PowerStatus parseApmStatus(const std::string& line) {
 }
 
 PowerStatus PowerStatusManager::readStatus() {
-    std::ifstream apm(resolveDevicePath("/proc/apm"));
+    // One short line; without blocking, so that no planted pipe can hold the updater.
     std::string line;
-    std::getline(apm, line);
-    return parseApmStatus(line);
+    int fd = openDevicePath("/proc/apm", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        char text[256];
+        ssize_t got = ::read(fd, text, sizeof text);
+        if (got > 0)
+            line.assign(text, static_cast<size_t>(got));
+        ::close(fd);
+    }
+    return parseApmStatus(line.substr(0, line.find('\n')));
 }

@@ -52,15 +52,22 @@ BOOL CDeviceLink::SendBridgeCommand(std::string channel, std::string message, st
 
     // One line read after each write; only the answer to the command counts, so
     // a refused login does not end the exchange. A line that runs out of time
-    // does: waiting on would only multiply the limit.
+    // does: waiting on would only multiply the limit. Each line gets what is
+    // left of the whole exchange's time, at most a line's limit.
+    const DWORD start = GetTickCount();
+    auto lineLimit = [&]() -> DWORD {
+        DWORD spent = GetTickCount() - start;
+        DWORD left = spent < m_dwExchangeLimitMs ? m_dwExchangeLimitMs - spent : 0;
+        return left < m_dwLineLimitMs ? left : m_dwLineLimitMs;
+    };
     const std::string writes[] = {bridgeUserLine(), bridgePasswordLine(bridgePassword()), command};
     LineEnd end;
-    std::string line = ReadLine(s, m_dwLineLimitMs, &end);
+    std::string line = ReadLine(s, lineLimit(), &end);
     for (const std::string& write : writes) {
         if (end == LINE_TIMED_OUT)
             break;
         SendString(s, write);
-        line = ReadLine(s, m_dwLineLimitMs, &end);
+        line = ReadLine(s, lineLimit(), &end);
     }
     closesocket(s);
     return end != LINE_TIMED_OUT && isCommandOkay(line) ? TRUE : FALSE;
@@ -68,9 +75,10 @@ BOOL CDeviceLink::SendBridgeCommand(std::string channel, std::string message, st
 
 BOOL CDeviceLink::InstallAndStart() {
     // The package lies where the transfer put it; each command has its own
-    // connection, and the start is asked for even when the install was not.
-    BOOL installed = SendBridgeCommand("QPE/Package", "installPackage(QString)",
-                                       "/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk");
-    BOOL started = SendBridgeCommand("QPE/System", "execute(QString)", "romwright");
-    return installed && started ? TRUE : FALSE;
+    // connection. A failed install starts nothing: an updater left from an
+    // earlier run would otherwise flash while the owner is told it failed.
+    if (!SendBridgeCommand("QPE/Package", "installPackage(QString)",
+                           "/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk"))
+        return FALSE;
+    return SendBridgeCommand("QPE/System", "execute(QString)", "romwright");
 }

@@ -17,6 +17,14 @@ const unsigned short bridgePort = 4243;
 // and never speaks fails the step instead of holding the update for ever.
 const DWORD bridgeConnectLimitMs = 10000;
 const DWORD bridgeLineLimitMs = 60000;
+// One whole exchange, greeting to answer, covering the handheld's unpacking:
+// a bridge that drips bytes cannot stretch a step without end.
+const DWORD bridgeExchangeLimitMs = 120000;
+
+// The FTP session's limits: a connect, and a transfer that makes no progress
+// (no reply, no chunk accepted, no data connection) for a minute fails.
+const DWORD ftpConnectLimitMs = 10000;
+const DWORD ftpStallLimitMs = 60000;
 
 class CDeviceLink {
 public:
@@ -29,10 +37,15 @@ public:
     int m_nAddr3;
     int m_nAddr4;
 
-    // Time limits of the bridge port; bridgeConnectLimitMs and bridgeLineLimitMs
-    // unless a test shortens them.
+    // Time limits of the bridge port; bridgeConnectLimitMs, bridgeLineLimitMs
+    // and bridgeExchangeLimitMs unless a test shortens them.
     DWORD m_dwConnectLimitMs;
     DWORD m_dwLineLimitMs;
+    DWORD m_dwExchangeLimitMs;
+    // Limits of the FTP session; ftpConnectLimitMs and ftpStallLimitMs unless
+    // a test shortens them.
+    DWORD m_dwFtpConnectLimitMs;
+    DWORD m_dwFtpStallLimitMs;
 
     // The address as the FTP client takes it: "%d.%d.%d.%d".
     std::string AddressText() const;
@@ -50,7 +63,8 @@ public:
     BOOL TransferFiles(HWND hProgressWnd);
 
     // Command bridge: one command, and the install-and-start request (TRUE only
-    // when both of its commands were carried out).
+    // when both of its commands were carried out; the start is asked for only
+    // after the install was).
     BOOL SendBridgeCommand(std::string channel, std::string message, std::string argument);
     BOOL InstallAndStart();
 

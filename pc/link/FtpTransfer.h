@@ -1,5 +1,6 @@
 // Upload of the updater package and the update image to the handheld's FTP
-// server, with size checks and clean-up of what was sent when anything fails.
+// server, with size checks and clean-up of what was sent when anything fails
+// or stalls.
 #pragma once
 
 #include <windows.h>
@@ -7,13 +8,71 @@
 
 #include <string>
 
+#include "DeviceLink.h"
+#include "StallWatch.h"
+
+// Which remote files a failure leaves to delete.
+enum RemoteCleanup { deleteNothing, deletePackage, deletePackageAndImage };
+
+// One transfer on its own thread: its FTP handles, closed exactly once, by the
+// transfer or, when it stalls, by its watcher.
+class CFtpSession : public CWatchedJob {
+public:
+    // deleteOnly other than deleteNothing: the session only logs in and deletes
+    // those remote files, the clean-up after a stalled transfer.
+    CFtpSession(const std::string& serverAddress, const std::string& programDir, HWND hProgressWnd,
+                DWORD connectLimitMs, DWORD stallLimitMs, RemoteCleanup deleteOnly = deleteNothing);
+    ~CFtpSession() override;
+
+    BOOL Run() override;
+    void Interrupt() override;
+
+    // Stores a handle just opened in its slot; false (the handle closed) when
+    // it failed or the watcher has given up.
+    bool Keep(HINTERNET& slot, HINTERNET handle);
+    void Close(HINTERNET& slot);
+    // The same for the local file being sent, which a transfer given up on
+    // must not keep locked against the next attempt.
+    bool KeepLocal(HANDLE file);
+    void CloseLocal();
+
+    HINTERNET m_hClient;
+    HINTERNET m_hConnection;
+    HINTERNET m_hRemote;
+    HINTERNET m_hFind;
+    HANDLE m_hLocal; // null when none, as the others
+    // What a stall at this point leaves to delete.
+    volatile RemoteCleanup m_cleanup;
+
+private:
+    bool KeepIn(void*& slot, void* handle, BOOL(WINAPI* close)(void*));
+    void CloseIn(void*& slot, BOOL(WINAPI* close)(void*));
+    bool OpenSession();
+    BOOL SendBothFiles();
+    BOOL FailAfterCleanup(RemoteCleanup cleanup);
+    bool RemoteListedSize(const char* name, int& size);
+    bool SizesAgree(const std::string& localPath, const char* remoteName);
+
+    std::string m_serverAddress;
+    std::string m_programDir;
+    HWND m_hProgressWnd;
+    DWORD m_dwConnectLimitMs;
+    DWORD m_dwStallLimitMs;
+    RemoteCleanup m_deleteOnly;
+    CRITICAL_SECTION m_lock;
+};
+
 // Writes the local file to remoteName in the connection's current remote
 // directory, 512 KiB at a time, posting UEV_PROGRESS to hProgressWnd (when
-// given) after each chunk. TRUE when the whole local file was written.
+// given) after each chunk. TRUE when the whole local file was written. Both
+// files are kept in the session, and each chunk counts as its progress.
 BOOL UploadFile(HINTERNET hConnect, const std::string& localPath, const std::string& remoteName,
-                HWND hProgressWnd, int nTotal, int nOffset);
+                HWND hProgressWnd, int nTotal, int nOffset, CFtpSession& session);
 
 // The whole transfer from the files in programDir to the FTP server at
 // serverAddress (dotted text); CDeviceLink::TransferFiles() runs it with the
-// device address and the program directory.
-BOOL transferUpdateFiles(const std::string& serverAddress, const std::string& programDir, HWND hProgressWnd);
+// device address, the program directory and the link's limits. A transfer
+// that goes stallLimitMs without progress fails, after deleting what it sent
+// through a connection of its own.
+BOOL transferUpdateFiles(const std::string& serverAddress, const std::string& programDir, HWND hProgressWnd,
+                         DWORD connectLimitMs = ftpConnectLimitMs, DWORD stallLimitMs = ftpStallLimitMs);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -115,14 +116,49 @@ TEST_F(UpdateImageTest, FirstPlaceWinsWhenBothHoldAFile) {
     EXPECT_EQ(loadUpdateImage().check, ImageCheck::Accepted);
 }
 
-// A directory opens read-only but cannot be read: the count is -1.
+// A regular file whose one read fails: the count is -1 and the size rule fails it.
 TEST_F(UpdateImageTest, ReadErrorFailsTheSizeRule) {
-    fs::create_directories(root / primaryPath);
-    place(secondaryPath, makeImage(2));
-    ImageLoadResult result = loadUpdateImage();
+    ImageLoadResult result = loadImageFile("/proc/self/mem");
     EXPECT_EQ(result.check, ImageCheck::BadSize);
     EXPECT_EQ(result.byteCount, -1);
     EXPECT_EQ(imageFileDescriptor, -1);
+}
+
+// Anything but a regular file cannot be opened as the image, so the next place
+// is tried. A FIFO without a writer would block a plain open for ever; a hang
+// here ends in the test's time limit.
+TEST_F(UpdateImageTest, OnlyARegularFileCountsAsAnImage) {
+    enum Kind { nothing, fifo, folder, goodImage };
+    struct Case {
+        const char* name;
+        Kind first;
+        Kind second;
+        ImageCheck expected;
+    };
+    const Case cases[] = {
+        {"FIFO first, nothing second", fifo, nothing, ImageCheck::NotFound},
+        {"FIFO first, a good image second", fifo, goodImage, ImageCheck::Accepted},
+        {"nothing first, FIFO second", nothing, fifo, ImageCheck::NotFound},
+        {"folder first, a good image second", folder, goodImage, ImageCheck::Accepted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearImageBuffer();
+        const std::pair<const char*, Kind> places[] = {{primaryPath, c.first}, {secondaryPath, c.second}};
+        for (const auto& place : places) {
+            fs::path path = root / place.first;
+            fs::remove_all(path);
+            fs::create_directories(path.parent_path());
+            if (place.second == fifo)
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            else if (place.second == folder)
+                fs::create_directory(path);
+            else if (place.second == goodImage)
+                this->place(place.first, makeImage(2));
+        }
+        EXPECT_EQ(loadUpdateImage().check, c.expected);
+        EXPECT_EQ(imageFileDescriptor, -1);
+    }
 }
 
 TEST_F(UpdateImageTest, OpeningAgainClosesTheImageOpenBefore) {

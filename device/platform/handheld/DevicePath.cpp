@@ -1,3 +1,5 @@
 #include "DevicePath.h"
 
-std::string resolveDevicePath(const char* handheldPath) { return handheldPath; }
+#include <fcntl.h>
+
+int openDevicePath(const char* handheldPath, int flags, mode_t mode) { return ::open(handheldPath, flags, mode); }

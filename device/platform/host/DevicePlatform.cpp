@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "BeneathRoot.h"
 #include "HostRecord.h"
 
 // The simulator keeps the flash content and the hand-off window as files in
@@ -34,38 +35,31 @@ void* mapAt(unsigned long address, int fd, unsigned long length, int prot, off_t
 }
 
 const volatile unsigned char* mapVersionRecord() {
-    std::string root = deviceRoot();
-    if (root.empty())
-        return nullptr;
-    int fd = ::open((root + flashFile).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
+    int fd = openBeneathDeviceRoot(flashFile, O_RDONLY);
     struct stat info;
     void* mapped = nullptr;
     // Past the end of the file a mapped page faults; a short flash has no record.
-    if (::fstat(fd, &info) == 0 && static_cast<unsigned long>(info.st_size) >= versionRecordFileOffset + pageSize)
+    if (fd >= 0 && ::fstat(fd, &info) == 0 &&
+        static_cast<unsigned long>(info.st_size) >= versionRecordFileOffset + pageSize)
         mapped = mapAt(versionRecordAddress, fd, pageSize, PROT_READ, versionRecordFileOffset);
-    ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
     if (!mapped)
-        std::fprintf(stderr, "romwright: no simulated flash at %s%s\n", root.c_str(), flashFile);
+        std::fprintf(stderr, "romwright: no simulated flash at %s%s\n", deviceRoot().c_str(), flashFile);
     return static_cast<const volatile unsigned char*>(mapped);
 }
 
 unsigned char* mapHandOffWindow() {
-    std::string root = deviceRoot();
-    if (root.empty())
-        return nullptr;
-    int fd = ::open((root + windowFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return nullptr;
+    int fd = openBeneathDeviceRoot(windowFile, O_RDWR | O_CREAT, 0644);
     void* mapped = nullptr;
     struct stat info;
-    if (::fstat(fd, &info) == 0 &&
+    if (fd >= 0 && ::fstat(fd, &info) == 0 &&
         (static_cast<unsigned long>(info.st_size) >= handOffWindowSize || ::ftruncate(fd, handOffWindowSize) == 0))
         mapped = mapAt(handOffWindowAddress, fd, handOffWindowSize, PROT_READ | PROT_WRITE, 0);
-    ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
     if (!mapped)
-        std::fprintf(stderr, "romwright: cannot map the hand-off window %s%s\n", root.c_str(), windowFile);
+        std::fprintf(stderr, "romwright: cannot map the hand-off window %s%s\n", deviceRoot().c_str(), windowFile);
     return static_cast<unsigned char*>(mapped);
 }
 } // namespace

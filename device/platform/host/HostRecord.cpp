@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "BeneathRoot.h"
+
 std::string deviceRoot() {
     const char* root = std::getenv("ROMWRIGHT_DEVICE_ROOT");
     std::string base = root ? root : "";
@@ -14,10 +16,7 @@ std::string deviceRoot() {
 }
 
 void recordPlatformCall(const std::string& line) {
-    std::string root = deviceRoot();
-    if (root.empty())
-        return;
-    int fd = ::open((root + "/platform.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = openBeneathDeviceRoot("/platform.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (fd < 0)
         return;
     std::string text = line + "\n";

@@ -50,25 +50,26 @@ TEST_F(BridgeWireTest, InstallAndStartSendsBothCommandsByteForByte) {
     EXPECT_EQ(sim.Get("bridge.connections"), "accepted\naccepted\n");
 }
 
-TEST_F(BridgeWireTest, InstallAndStartNeedsBothCommandsAndAlwaysSendsTheSecond) {
+TEST_F(BridgeWireTest, InstallAndStartNeedsBothCommandsAndStartsOnlyAfterTheInstall) {
+    const std::string install =
+        "QPE/Package\tinstallPackage(QString)\t/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk\n";
+    const std::string start = "QPE/System\texecute(QString)\tromwright\n";
     struct Case {
         const char* answers;
         BOOL result;
+        bool startSent;
     };
     const Case cases[] = {
-        {"200 Command okay", TRUE},
-        {"500 Install failed|200 Command okay", FALSE},
-        {"200 Command okay|500 No such application", FALSE},
-        {"500 Install failed", FALSE},
+        {"200 Command okay", TRUE, true},
+        {"500 Install failed|200 Command okay", FALSE, false},
+        {"200 Command okay|500 No such application", FALSE, true},
+        {"500 Install failed", FALSE, false},
     };
     for (const Case& c : cases) {
         sim.Reset();
         sim.Set("bridge.answer", c.answers);
         EXPECT_EQ(link.InstallAndStart(), c.result) << "answers: " << c.answers;
-        EXPECT_EQ(sim.Get("bridge.calls"),
-                  "QPE/Package\tinstallPackage(QString)\t/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk\n"
-                  "QPE/System\texecute(QString)\tromwright\n")
-            << "answers: " << c.answers;
+        EXPECT_EQ(sim.Get("bridge.calls"), c.startSent ? install + start : install) << "answers: " << c.answers;
     }
 }
 
@@ -145,13 +146,14 @@ TEST_F(BridgeWireTest, StoredPasswordIsUsedAndNotKeptInTheClear) {
     EXPECT_EQ(sim.Get("bridge.received"), Login() + startLine);
 }
 
-TEST_F(BridgeWireTest, BridgeThatClosesAtOnceFailsBothCommandsWithoutWaiting) {
+TEST_F(BridgeWireTest, BridgeThatClosesAtOnceFailsTheInstallWithoutWaiting) {
     sim.Set("bridge.fault", "close");
     BOOL result = TRUE;
     DWORD spent = Timed([&] { result = link.InstallAndStart(); });
     EXPECT_FALSE(result);
     EXPECT_LT(spent, 10000u) << "waited for a line that could never come";
-    EXPECT_EQ(sim.Get("bridge.connections"), "accepted\naccepted\n");
+    // The failed install starts nothing.
+    EXPECT_EQ(sim.Get("bridge.connections"), "accepted\n");
 }
 
 TEST_F(BridgeWireTest, SilentBridgeFailsWithinTheLineLimit) {
@@ -166,12 +168,23 @@ TEST_F(BridgeWireTest, SilentBridgeFailsWithinTheLineLimit) {
     EXPECT_EQ(sim.Get("bridge.received"), "");
 }
 
+// Every byte comes well within the line limit, yet the exchange as a whole
+// runs out of time before the command is ever sent.
+TEST_F(BridgeWireTest, DrippingBridgeFailsWithinTheExchangeLimit) {
+    sim.Set("bridge.answer", "200 Command okay");
+    sim.Set("bridge.drip", "0.2");
+    link.m_dwExchangeLimitMs = 1000;
+    EXPECT_FALSE(link.SendBridgeCommand("QPE/System", "execute(QString)", "romwright"));
+    EXPECT_EQ(sim.Get("bridge.calls"), "");
+}
+
 TEST_F(BridgeWireTest, ProbeOnlyConnects) {
     EXPECT_TRUE(link.CheckConnection());
-    // The simulator records the connection on its own thread, after the probe has gone.
+    // The probe exchanges nothing, so the simulator may record the connection
+    // on its own thread only after the probe has returned.
     std::string connections;
-    for (int i = 0; i < 100 && (connections = sim.Get("bridge.connections")).empty(); ++i)
-        Sleep(50);
+    for (int wait = 0; wait < 250 && (connections = sim.Get("bridge.connections")).empty(); ++wait)
+        Sleep(20);
     EXPECT_EQ(connections, "accepted\n");
     EXPECT_EQ(sim.Get("bridge.received"), "");
 }

@@ -1,0 +1,107 @@
+"""Attempts that fail or are cut short, through romwright.exe's screens against
+the simulated handheld: what the owner is told, and what the handheld does."""
+
+import os
+import signal
+import subprocess
+
+import pytest
+
+from whole_update import (HANDHELD_ADDRESS, IMAGE, PACKAGE, REPO, Build, SimulatedHandheld, UpdateFailed,
+                          prepare_pc_folder, run_pc_side, wait_for, windows_path)
+
+pytestmark = pytest.mark.skipif(not os.environ.get("DISPLAY"), reason="needs an X display")
+
+INSTALL_FAILED = "message: Unable to install the program on the Tavrin."
+# Slow enough that the image is still on its way when the program is killed.
+SLOW_LINK_RATE = 1048576
+
+
+@pytest.fixture
+def build():
+    built = Build()
+    built.check()
+    return built
+
+
+def documents(root, name):
+    return os.path.join(root, "home", "root", "Documents", name)
+
+
+def started_programs(handheld):
+    return handheld.get("launcher.started").decode().splitlines()
+
+
+def program_process(program_path):
+    """The Unix process running the program file at program_path, or None."""
+    wanted = program_path.encode()
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    if wanted in f.read():
+                        return int(entry)
+            except OSError:
+                pass
+    return None
+
+
+def test_a_failed_install_starts_no_updater_left_from_an_earlier_attempt(tmp_path, build):
+    root = str(tmp_path / "handheld")
+    with SimulatedHandheld(HANDHELD_ADDRESS, root) as handheld:
+        first = str(tmp_path / "first")
+        os.makedirs(first)
+        prepare_pc_folder(build, os.path.join(first, "PC Updater"), "1.30")
+        lines = run_pc_side(build, os.path.join(first, "PC Updater"), first, lambda _: None)
+        assert lines[-1] == "romwright.exe ended"
+        assert len(started_programs(handheld)) == 1, "the first attempt starts its updater"
+
+        # A package cut short on its way: both sides report the same size, and
+        # the installer refuses it.
+        second = str(tmp_path / "second")
+        os.makedirs(second)
+        folder = os.path.join(second, "PC Updater")
+        prepare_pc_folder(build, folder, "1.30")
+        package = os.path.join(folder, PACKAGE)
+        os.truncate(package, os.path.getsize(package) // 2)
+        with pytest.raises(UpdateFailed) as failed:
+            run_pc_side(build, folder, second, lambda _: None)
+
+        assert INSTALL_FAILED in str(failed.value)
+        assert len(started_programs(handheld)) == 1, "no updater was started after the failed install"
+        calls = handheld.get("bridge.calls").decode().splitlines()
+        assert [c.split("\t")[1] for c in calls] == ["installPackage(QString)", "execute(QString)",
+                                                    "installPackage(QString)"]
+
+
+def test_an_attempt_after_one_killed_in_the_transfer_succeeds(tmp_path, build):
+    folder = str(tmp_path / "PC Updater")
+    prepare_pc_folder(build, folder, "1.30")
+    root = str(tmp_path / "handheld")
+    with SimulatedHandheld(HANDHELD_ADDRESS, root, [f"ftp.rate={SLOW_LINK_RATE}"]) as handheld:
+        driver = subprocess.Popen([os.path.join(REPO, "cmake", "wine-run"), build.driver, windows_path(folder),
+                                   HANDHELD_ADDRESS, windows_path(str(tmp_path))],
+                                  env=dict(os.environ, ROMWRIGHT_BUILD_ROOT=build.root),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        try:
+            partial = documents(root, IMAGE)
+            wait_for(lambda: os.path.exists(partial) and os.path.getsize(partial) >= 1048576,
+                     "the image on its way")
+            # This run's own copy, known by the unique folder it was started from.
+            exe = windows_path(os.path.join(folder, "romwright.exe"))
+            program = wait_for(lambda: program_process(exe), "romwright.exe")
+            os.kill(program, signal.SIGKILL)
+        finally:
+            # The driver would wait out its own limit for a program that is gone.
+            driver.kill()
+            driver.wait()
+        assert os.path.getsize(partial) < os.path.getsize(os.path.join(folder, IMAGE)), "a partial image is left"
+
+        handheld.set("ftp.rate", "0")
+        lines = run_pc_side(build, folder, str(tmp_path), lambda _: None)
+
+        assert [line for line in lines if line.startswith("step: ")][-1] == "step: Setup completed."
+        assert lines[-1] == "romwright.exe ended"
+        for name in (PACKAGE, IMAGE):
+            with open(os.path.join(folder, name), "rb") as sent, open(documents(root, name), "rb") as arrived:
+                assert sent.read() == arrived.read(), f"{name} arrived whole"
