@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ImageChecksum.h"
+#include "ImageWriter.h"
 #include "UpdateImage.h"
 
 namespace fs = std::filesystem;
@@ -20,13 +21,14 @@ const char* const secondaryPath = "home/root/Documents/ospack.vrom";
 // A 16 MiB image of varied content with the given model and a checksum field
 // checksumError away from the true sum.
 std::vector<unsigned char> makeImage(unsigned short model, int checksumError = 0) {
-    std::vector<unsigned char> image(fullImageSize);
-    for (std::size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<unsigned char>(i * 31 + (i >> 9));
-    unsigned char* record = &image[versionRecordOffset];
-    storeLittleEndianWord(record + recordModelCodeField, model);
-    storeLittleEndianWord(record + recordChecksumField,
-                          static_cast<unsigned short>(checksumOfImage(image.data()) + checksumError));
+    ImageRecipe recipe;
+    recipe.payload.resize(fullImageSize);
+    for (std::size_t i = 0; i < recipe.payload.size(); ++i)
+        recipe.payload[i] = static_cast<unsigned char>(i * 31 + (i >> 9));
+    recipe.modelCode = model;
+    std::vector<unsigned char> image = buildImage(recipe);
+    storeLittleEndianWord(&image[versionRecordOffset + recordChecksumField],
+                          static_cast<unsigned short>(storedChecksumOf(image.data()) + checksumError));
     return image;
 }
 
