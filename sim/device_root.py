@@ -15,7 +15,9 @@ folders the root holds what the host platform serves in place of the machine:
 
 import os
 import struct
+import tempfile
 
+from image_tool import build_image
 from installed_files import InstalledFiles
 
 DOCUMENTS = "home/root/Documents"
@@ -28,13 +30,9 @@ PLATFORM_LOG = "platform.log"
 FLASH_SIZE = 0x1000000
 WINDOW_SIZE = 0x1000020
 RECORD_OFFSET = 0xFF4000
-RECORD_TAG = b"VELTA QV-series "
-INSTALLED_VERSION = 0x0120
+RECORD_SIZE = 24
+INSTALLED_VERSION = "1.20"
 QV7300_MODEL_CODE = 2
-
-
-def version_record(model_code, version=INSTALLED_VERSION):
-    return RECORD_TAG + struct.pack("<HHHH", 0, version, 0, model_code)
 
 
 class DeviceRoot:
@@ -58,20 +56,25 @@ class DeviceRoot:
         os.makedirs(self.file("firmware"), exist_ok=True)
         os.makedirs(self.file("proc"), exist_ok=True)
         if not os.path.exists(self.file(FLASH)):
-            with open(self.file(FLASH), "wb") as f:
-                f.truncate(FLASH_SIZE)
-            self.set_firmware_model_code(QV7300_MODEL_CODE)
+            build_image(self.file(FLASH), INSTALLED_VERSION, QV7300_MODEL_CODE)
         if not os.path.exists(self.file(WINDOW)):
             with open(self.file(WINDOW), "wb") as f:
                 f.truncate(WINDOW_SIZE)
         if not os.path.exists(self.file(APM)):
             self.set_ac_line(1)
 
-    # Changed in place: a running updater keeps both files mapped.
+    # Only the record, changed in place: a running updater keeps both files
+    # mapped, and the flash keeps whatever an update wrote.
     def set_firmware_model_code(self, model_code):
+        with tempfile.TemporaryDirectory(prefix="romwright-firmware-") as work:
+            firmware = os.path.join(work, "rom.bin")
+            build_image(firmware, INSTALLED_VERSION, int(model_code))
+            with open(firmware, "rb") as f:
+                f.seek(RECORD_OFFSET)
+                record = f.read(RECORD_SIZE)
         with open(self.file(FLASH), "r+b") as f:
             f.seek(RECORD_OFFSET)
-            f.write(version_record(int(model_code)))
+            f.write(record)
 
     def firmware_model_code(self):
         with open(self.file(FLASH), "rb") as f:

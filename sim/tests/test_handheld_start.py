@@ -19,9 +19,9 @@ from package_files import GOOD_DATA, PACKAGE_PATH, package  # noqa: E402
 from simulator import HANDHELD, SimulatedHandheld  # noqa: E402
 
 
-def run_handheld(*args):
+def run_handheld(*args, env=None):
     return subprocess.run([sys.executable, HANDHELD, *args], stdin=subprocess.DEVNULL,
-                          capture_output=True, text=True, timeout=60)
+                          capture_output=True, text=True, timeout=60, env=env)
 
 
 @pytest.mark.parametrize("args, said", [
@@ -53,6 +53,21 @@ def test_mistakes_are_refused_in_one_clear_line(tmp_path, args, said):
         assert part in message
     assert result.stdout == ""
     assert not (tmp_path / "root").exists()  # refused before anything was made or bound
+
+
+# The flash is made by the image tool; without a working one the handheld
+# does not start, and says why.
+@pytest.mark.parametrize("tool, said", [
+    ("/nonexistent/romimage", "cannot run the image tool /nonexistent/romimage: No such file or directory"),
+    ("false", "the image tool failed (exit status 1)"),
+], ids=["missing", "failing"])
+def test_an_unusable_image_tool_is_named_in_one_clear_line(tmp_path, tool, said):
+    root = tmp_path / "root"
+    result = run_handheld("--root", str(root), "--addr", "auto", "--control-port", "0",
+                          env=dict(os.environ, ROMWRIGHT_ROMIMAGE=tool))
+    assert result.returncode == 2
+    assert result.stderr.strip().splitlines() == [f"handheld.py: cannot lay out the device root {root}: {said}"]
+    assert not (root / "firmware" / "rom.bin").exists()
 
 
 def test_help_lists_every_setting_with_its_default(tmp_path):

@@ -7,10 +7,10 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "HexText.h"
-#include "ImageBuilder.h"
 #include "ImageFiles.h"
 #include "ImageLayout.h"
 #include "ImageRules.h"
+#include "ImageWriter.h"
 #include "VersionText.h"
 
 // Decimal, or hexadecimal with a 0x prefix; the whole text must be the number.

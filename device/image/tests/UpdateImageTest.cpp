@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ImageChecksum.h"
+#include "TestImages.h"
 #include "UpdateImage.h"
 
 namespace fs = std::filesystem;
@@ -16,19 +17,6 @@ namespace {
 
 const char* const primaryPath = "home/root/Documents/application/octet-stream/ospack.vrom";
 const char* const secondaryPath = "home/root/Documents/ospack.vrom";
-
-// A 16 MiB image of varied content with the given model and a checksum field
-// checksumError away from the true sum.
-std::vector<unsigned char> makeImage(unsigned short model, int checksumError = 0) {
-    std::vector<unsigned char> image(fullImageSize);
-    for (std::size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<unsigned char>(i * 31 + (i >> 9));
-    unsigned char* record = &image[versionRecordOffset];
-    storeLittleEndianWord(record + recordModelCodeField, model);
-    storeLittleEndianWord(record + recordChecksumField,
-                          static_cast<unsigned short>(checksumOfImage(image.data()) + checksumError));
-    return image;
-}
 
 // A device root of its own for each test, named to the device code through
 // the environment as the simulator names it.
@@ -68,17 +56,17 @@ TEST_F(UpdateImageTest, ChecksRunInOrderAndTheFirstFailureDecides) {
         ImageCheck expected;
         int byteCount;
     };
-    auto longer = makeImage(2);
+    auto longer = makeTestImage(2);
     longer.resize(fullImageSize + 4096, 0xA5);
     const Case cases[] = {
-        {"valid 16 MiB", makeImage(2), fullImageSize, ImageCheck::Accepted, 0x1000000},
+        {"valid 16 MiB", makeTestImage(2), fullImageSize, ImageCheck::Accepted, 0x1000000},
         // Ends before the record, so the zero-filled buffer gives model 0.
-        {"0xF40000 bytes", makeImage(2), shortImageSize, ImageCheck::WrongModel, 0xF40000},
-        {"one byte short", makeImage(2), fullImageSize - 1, ImageCheck::BadSize, 0xFFFFFF},
-        {"empty", makeImage(2), 0, ImageCheck::BadSize, 0},
+        {"0xF40000 bytes", makeTestImage(2), shortImageSize, ImageCheck::WrongModel, 0xF40000},
+        {"one byte short", makeTestImage(2), fullImageSize - 1, ImageCheck::BadSize, 0xFFFFFF},
+        {"empty", makeTestImage(2), 0, ImageCheck::BadSize, 0},
         {"longer than 16 MiB", longer, longer.size(), ImageCheck::Accepted, 0x1000000},
-        {"checksum one off", makeImage(2, 1), fullImageSize, ImageCheck::BadChecksum, 0x1000000},
-        {"model 3 and checksum off", makeImage(3, 1), fullImageSize, ImageCheck::WrongModel, 0x1000000},
+        {"checksum one off", makeTestImage(2, 1), fullImageSize, ImageCheck::BadChecksum, 0x1000000},
+        {"model 3 and checksum off", makeTestImage(3, 1), fullImageSize, ImageCheck::WrongModel, 0x1000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +80,7 @@ TEST_F(UpdateImageTest, ChecksRunInOrderAndTheFirstFailureDecides) {
 }
 
 TEST_F(UpdateImageTest, FieldsAreReadFromTheBuffer) {
-    auto image = makeImage(2, 5);
+    auto image = makeTestImage(2, 5);
     place(primaryPath, image);
     loadUpdateImage();
     EXPECT_EQ(imageModelCode(), 2);
@@ -107,8 +95,8 @@ TEST_F(UpdateImageTest, NoFileAtEitherPlaceIsNotFound) {
 }
 
 TEST_F(UpdateImageTest, FirstPlaceWinsWhenBothHoldAFile) {
-    place(primaryPath, makeImage(3));
-    place(secondaryPath, makeImage(2));
+    place(primaryPath, makeTestImage(3));
+    place(secondaryPath, makeTestImage(2));
     EXPECT_EQ(loadUpdateImage().check, ImageCheck::WrongModel);
 
     fs::remove(root / primaryPath);
@@ -154,7 +142,7 @@ TEST_F(UpdateImageTest, OnlyARegularFileCountsAsAnImage) {
             else if (place.second == folder)
                 fs::create_directory(path);
             else if (place.second == goodImage)
-                this->place(place.first, makeImage(2));
+                this->place(place.first, makeTestImage(2));
         }
         EXPECT_EQ(loadUpdateImage().check, c.expected);
         EXPECT_EQ(imageFileDescriptor, -1);
@@ -162,7 +150,7 @@ TEST_F(UpdateImageTest, OnlyARegularFileCountsAsAnImage) {
 }
 
 TEST_F(UpdateImageTest, OpeningAgainClosesTheImageOpenBefore) {
-    place(secondaryPath, makeImage(2));
+    place(secondaryPath, makeTestImage(2));
     std::string path = (root / secondaryPath).string();
     int first = openImageFile(path.c_str());
     ASSERT_GE(first, 0);

@@ -6,7 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "ImageChecksum.h"
+#include "ImageRules.h"
+#include "ImageWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -50,12 +51,16 @@ TestDeviceRoot::~TestDeviceRoot() {
 
 std::string TestDeviceRoot::hostPath(const std::string& handheldPath) const { return root + handheldPath; }
 
+// Only the record is rewritten, in place: the flash stays mapped in the test
+// process and keeps whatever a hand-off wrote.
 void TestDeviceRoot::setFirmwareModelCode(unsigned short model) {
-    std::vector<unsigned char> record(24, 0);
-    std::copy_n(versionRecordTag, versionRecordTagSize, record.begin());
-    storeLittleEndianWord(&record[recordVersionField], 0x0120);
-    storeLittleEndianWord(&record[recordModelCodeField], model);
-    writeAt(hostPath("/firmware/rom.bin"), versionRecordOffset, record);
+    ImageRecipe firmware;
+    firmware.version = 0x0120;
+    firmware.modelCode = model;
+    std::vector<unsigned char> flash = buildImage(firmware);
+    auto record = flash.begin() + versionRecordOffset;
+    writeAt(hostPath("/firmware/rom.bin"), versionRecordOffset,
+            std::vector<unsigned char>(record, record + versionRecordSize));
 }
 
 void TestDeviceRoot::setAcLine(int acLineStatus) {
@@ -101,16 +106,3 @@ bool TestDeviceRoot::windowIsAllZero() const {
 
 // In place: the window stays mapped in the test process.
 void TestDeviceRoot::zeroWindow() { writeAt(hostPath("/firmware/handoff-window.bin"), 0, std::vector<unsigned char>(windowSize)); }
-
-std::vector<unsigned char> makeTestImage(unsigned short model, int checksumError, unsigned long size) {
-    std::vector<unsigned char> image(fullImageSize);
-    for (std::size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<unsigned char>(i * 7 + (i >> 11));
-    unsigned char* record = &image[versionRecordOffset];
-    std::copy_n(versionRecordTag, versionRecordTagSize, record);
-    storeLittleEndianWord(record + recordModelCodeField, model);
-    storeLittleEndianWord(record + recordChecksumField,
-                          static_cast<unsigned short>(checksumOfImage(image.data()) + checksumError));
-    image.resize(size, 0);
-    return image;
-}

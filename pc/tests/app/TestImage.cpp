@@ -2,18 +2,12 @@
 
 #include <windows.h>
 
-#include <cstring>
-
-#include "ImageLayout.h"
 #include "TestEnvironment.h"
+#include "UpdateImageBytes.h"
 
 void writeUpdateImage(const std::string& folder, unsigned short version)
 {
-    std::string image(fullImageSize, '\0');
-    std::memcpy(&image[versionRecordOffset], versionRecordTag, versionRecordTagSize);
-    storeLittleEndianWord(reinterpret_cast<unsigned char*>(&image[versionRecordOffset + recordVersionField]),
-                          version);
-    writeWholeFile(folder + "\\ospack.vrom", image);
+    writeWholeFile(folder + "\\ospack.vrom", imageWithVersion(version));
 }
 
 std::string ownProgramFolder()

@@ -8,16 +8,17 @@
 #include "DeviceLink.h"
 #include "ImageVersionProbe.h"
 #include "TestEnvironment.h"
+#include "UpdateImageBytes.h"
 #include "VersionRecord.h"
 
 namespace {
 
-// An image file's bytes with a record at offset carrying version.
-void putRecord(std::string& bytes, unsigned long offset, unsigned short version,
-               const char* tag = versionRecordTag) {
-    std::memcpy(&bytes[offset], tag, versionRecordTagSize);
-    bytes[offset + recordVersionField] = static_cast<char>(version & 0xFF);
-    bytes[offset + recordVersionField + 1] = static_cast<char>(version >> 8);
+// Lays a record carrying version at the first place of an image file's bytes,
+// under a tag of the test's choosing, over the one the writer made.
+void putFirstRecord(std::string& bytes, unsigned short version, const char* tag = versionRecordTag) {
+    std::memcpy(&bytes[versionRecordOffset], tag, versionRecordTagSize);
+    bytes[versionRecordOffset + recordVersionField] = static_cast<char>(version & 0xFF);
+    bytes[versionRecordOffset + recordVersionField + 1] = static_cast<char>(version >> 8);
 }
 
 class ImageProbeTest : public ::testing::Test {
@@ -39,9 +40,8 @@ protected:
 } // namespace
 
 TEST_F(ImageProbeTest, RecordAtFirstPlaceWinsOverSecond) {
-    std::string image(fullImageSize, '\0');
-    putRecord(image, versionRecordOffset, 0x0130);
-    putRecord(image, fallbackRecordOffset, 0x0105);
+    std::string image = imageWithVersion(0x0105, fallbackRecordOffset);
+    putFirstRecord(image, 0x0130);
     writeWholeFile(path, image);
     unsigned short version;
     EXPECT_EQ(probe(version), 0);
@@ -70,10 +70,9 @@ TEST_F(ImageProbeTest, SecondPlaceWhenTheFirstYieldsNoRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string image(fullImageSize, '\0');
-        putRecord(image, versionRecordOffset, 0x0130, c.firstTag);
-        if (c.secondRecord)
-            putRecord(image, fallbackRecordOffset, 0x0105);
+        std::string image = c.secondRecord ? imageWithVersion(0x0105, fallbackRecordOffset)
+                                           : std::string(fullImageSize, '\0');
+        putFirstRecord(image, 0x0130, c.firstTag);
         image.resize(c.length);
         writeWholeFile(path, image);
         unsigned short version;
@@ -89,8 +88,7 @@ TEST_F(ImageProbeTest, MissingFileFails) {
 }
 
 TEST_F(ImageProbeTest, FileOpenForWritingElsewhereFails) {
-    std::string image(fullImageSize, '\0');
-    putRecord(image, versionRecordOffset, 0x0130);
+    std::string image = imageWithVersion(0x0130);
     writeWholeFile(path, image);
 
     HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -113,8 +111,7 @@ TEST_F(ImageProbeTest, FileOpenForWritingElsewhereFails) {
 TEST(DeviceLinkImageVersion, ReadsTheImageBesideTheProgram) {
     CDeviceLink link;
     std::string path = link.m_path.GetProgramDir() + "\\ospack.vrom";
-    std::string image(fullImageSize, '\0');
-    putRecord(image, versionRecordOffset, 0x0130);
+    std::string image = imageWithVersion(0x0130);
     writeWholeFile(path, image);
 
     unsigned short version = 0xBEEF;

@@ -1,12 +1,8 @@
 #include "WizardDriver.h"
 
-#include <cstring>
-
-#include "ImageLayout.h"
 #include "SimControl.h"
 #include "TestEnvironment.h"
 #include "UiDriver.h"
-#include "VersionRecord.h"
 #include "resource.h"
 
 std::string programPath() { return windowsPathOf(ROMWRIGHT_PROGRAM); }
@@ -16,14 +12,6 @@ std::string programString(UINT id) {
     char text[4096] = "";
     int length = program ? LoadStringA(program, id, text, sizeof text) : 0;
     return std::string(text, length > 0 ? length : 0);
-}
-
-std::string imageWithVersion(unsigned short version) {
-    std::string image(fullImageSize, '\0');
-    std::memcpy(&image[versionRecordOffset], versionRecordTag, versionRecordTagSize);
-    image[versionRecordOffset + recordVersionField] = static_cast<char>(version & 0xFF);
-    image[versionRecordOffset + recordVersionField + 1] = static_cast<char>(version >> 8);
-    return image;
 }
 
 HWND startToIdle(WizardProcess& program, const std::string& folder) {

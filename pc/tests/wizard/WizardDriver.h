@@ -7,14 +7,12 @@
 #include <string>
 
 #include "RomwrightWindows.h"
+#include "UpdateImageBytes.h"
 
 // String id of the built program's string table.
 std::string programString(UINT id);
 // The built romwright.exe, as a Windows path.
 std::string programPath();
-
-// A whole update image whose version record carries version.
-std::string imageWithVersion(unsigned short version);
 
 // Starts folder\romwright.exe and answers its welcome box with OK: the wizard,
 // idle, or nullptr when it did not get there.

@@ -1,4 +1,4 @@
-#include "ImageBuilder.h"
+#include "ImageWriter.h"
 
 #include <algorithm>
 #include <cstring>
