@@ -1,8 +1,16 @@
 // The platform seam's once-only and parsing rules, in a process of their own:
-// the registers module flag lasts as long as the process.
+// the registers module flag and the windows' mappings last as long as the
+// process.
 #include <QTest>
 
+#include <sys/mman.h>
+
+#include <fstream>
+#include <vector>
+
 #include "DeviceControl.h"
+#include "DevicePlatform.h"
+#include "HandheldMemory.h"
 #include "PowerStatusManager.h"
 #include "TestDeviceRoot.h"
 
@@ -44,6 +52,33 @@ private slots:
         root.setAcLine(1);
         QCOMPARE(PowerStatusManager::readStatus().acLineStatus, 1);
         QCOMPARE(PowerStatusManager::readStatus().batteryPercent, 87);
+    }
+
+    // The host maps the simulated flash and window wherever it can; the
+    // handheld's addresses may be taken (AddressSanitizer holds that range).
+    void windowsAreMappedWhileTheHandheldsAddressesAreTaken() {
+        for (unsigned long address : {handheldVersionRecordAddress, handheldHandOffWindowAddress})
+            ::mmap(reinterpret_cast<void*>(address), 0x1000, PROT_NONE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+
+        const volatile unsigned char* record = firmwareVersionRecord();
+        QVERIFY(record != nullptr);
+        std::ifstream flash(root.hostPath("/firmware/rom.bin"), std::ios::binary);
+        flash.seekg(static_cast<std::streamoff>(handheldVersionRecordFlashOffset));
+        std::vector<unsigned char> page(0x1000);
+        flash.read(reinterpret_cast<char*>(page.data()), static_cast<std::streamsize>(page.size()));
+        for (std::size_t i = 0; i < page.size(); ++i)
+            QCOMPARE(int(record[i]), int(page[i]));
+
+        unsigned char* window = handOffWindow();
+        QVERIFY(window != nullptr);
+        window[0] = 0x5A;
+        window[handheldHandOffWindowSize - 1] = 0xA5;
+        const std::vector<unsigned char> written = root.window();
+        QCOMPARE(written.size(), std::size_t(handheldHandOffWindowSize));
+        QCOMPARE(int(written.front()), 0x5A);
+        QCOMPARE(int(written.back()), 0xA5);
+        root.zeroWindow();
     }
 
 private:

@@ -8,30 +8,21 @@
 #include <cstdio>
 
 #include "BeneathRoot.h"
+#include "HandheldMemory.h"
 #include "HostRecord.h"
 
 // The simulator keeps the flash content and the hand-off window as files in
-// the device root; they are mapped at the handheld's own addresses so the
-// updater's pointers look exactly as they do there.
+// the device root. They are mapped where the kernel chooses: the updater only
+// reads and writes through the pointers, and the handheld's own addresses may
+// be taken on the host (AddressSanitizer reserves that range).
 namespace {
 const char* const flashFile = "/firmware/rom.bin";
 const char* const windowFile = "/firmware/handoff-window.bin";
-const unsigned long versionRecordAddress = 0xE8FF4000UL;
-const unsigned long versionRecordFileOffset = 0xFF4000UL;
-const unsigned long handOffWindowAddress = 0xF2800000UL;
-const unsigned long handOffWindowSize = 0x1000020UL;
 const unsigned long pageSize = 0x1000UL;
 
-void* mapAt(unsigned long address, int fd, unsigned long length, int prot, off_t offset) {
-    void* want = reinterpret_cast<void*>(address);
-    void* got = ::mmap(want, length, prot, MAP_SHARED | MAP_FIXED_NOREPLACE, fd, offset);
-    if (got == MAP_FAILED)
-        return nullptr;
-    if (got != want) { // an old kernel that takes the flag as a hint
-        ::munmap(got, length);
-        return nullptr;
-    }
-    return got;
+void* mapFile(int fd, unsigned long length, int prot, off_t offset) {
+    void* got = ::mmap(nullptr, length, prot, MAP_SHARED, fd, offset);
+    return got == MAP_FAILED ? nullptr : got;
 }
 
 const volatile unsigned char* mapVersionRecord() {
@@ -40,8 +31,8 @@ const volatile unsigned char* mapVersionRecord() {
     void* mapped = nullptr;
     // Past the end of the file a mapped page faults; a short flash has no record.
     if (fd >= 0 && ::fstat(fd, &info) == 0 &&
-        static_cast<unsigned long>(info.st_size) >= versionRecordFileOffset + pageSize)
-        mapped = mapAt(versionRecordAddress, fd, pageSize, PROT_READ, versionRecordFileOffset);
+        static_cast<unsigned long>(info.st_size) >= handheldVersionRecordFlashOffset + pageSize)
+        mapped = mapFile(fd, pageSize, PROT_READ, handheldVersionRecordFlashOffset);
     if (fd >= 0)
         ::close(fd);
     if (!mapped)
@@ -54,8 +45,9 @@ unsigned char* mapHandOffWindow() {
     void* mapped = nullptr;
     struct stat info;
     if (fd >= 0 && ::fstat(fd, &info) == 0 &&
-        (static_cast<unsigned long>(info.st_size) >= handOffWindowSize || ::ftruncate(fd, handOffWindowSize) == 0))
-        mapped = mapAt(handOffWindowAddress, fd, handOffWindowSize, PROT_READ | PROT_WRITE, 0);
+        (static_cast<unsigned long>(info.st_size) >= handheldHandOffWindowSize ||
+         ::ftruncate(fd, handheldHandOffWindowSize) == 0))
+        mapped = mapFile(fd, handheldHandOffWindowSize, PROT_READ | PROT_WRITE, 0);
     if (fd >= 0)
         ::close(fd);
     if (!mapped)
