@@ -14,12 +14,8 @@ public:
     // Replaces the contents with string-table entry id of the program's module;
     // FALSE (and empty) when there is no such entry.
     BOOL LoadString(UINT id);
-    // printf-style formatting into this string.
-    void Format(const char* format, ...);
 
-    int GetLength() const { return static_cast<int>(m_text.size()); }
     bool IsEmpty() const { return m_text.empty(); }
-    void Empty() { m_text.clear(); }
 
     operator const char*() const { return m_text.c_str(); }
     const std::string& str() const { return m_text; }

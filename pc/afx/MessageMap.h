@@ -36,6 +36,8 @@ struct AfxMessageMap {
     const AfxMessageEntry* entries;
 };
 
+// The entries' layout reads as a table; keep it as written.
+// clang-format off
 #define DECLARE_MESSAGE_MAP()                                  \
 protected:                                                     \
     static const AfxMessageMap* ThisMessageMap();              \
@@ -86,3 +88,4 @@ protected:                                                     \
 #define ON_WM_SYSCOMMAND()                                                \
     { WM_SYSCOMMAND, 0, 0, [](CWnd* w, WPARAM wp, LPARAM lp) -> LRESULT { \
         static_cast<ThisClass*>(w)->OnSysCommand(static_cast<UINT>(wp), lp); return 0; } },
+// clang-format on

@@ -33,11 +33,6 @@ static void readWindowText(HWND hWnd, CString& text)
     text = CString(std::string(buffer.data(), copied > 0 ? static_cast<size_t>(copied) : 0));
 }
 
-void CWnd::GetDlgItemText(int nID, CString& text) const
-{
-    readWindowText(::GetDlgItem(m_hWnd, nID), text);
-}
-
 void CWnd::SetWindowText(const char* text)
 {
     ::SetWindowTextA(m_hWnd, text);
@@ -58,16 +53,6 @@ BOOL CWnd::EnableWindow(BOOL bEnable)
     return ::EnableWindow(m_hWnd, bEnable);
 }
 
-BOOL CWnd::IsWindowEnabled() const
-{
-    return ::IsWindowEnabled(m_hWnd);
-}
-
-BOOL CWnd::IsWindowVisible() const
-{
-    return ::IsWindowVisible(m_hWnd);
-}
-
 BOOL CWnd::IsIconic() const
 {
     return ::IsIconic(m_hWnd);
@@ -76,11 +61,6 @@ BOOL CWnd::IsIconic() const
 void CWnd::GetClientRect(LPRECT rect) const
 {
     ::GetClientRect(m_hWnd, rect);
-}
-
-HWND CWnd::SetFocus()
-{
-    return ::SetFocus(m_hWnd);
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)

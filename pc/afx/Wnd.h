@@ -23,18 +23,14 @@ public:
     // wrapper lives as long as this object. Use it on the window's own thread.
     CWnd* GetDlgItem(int nID);
     void SetDlgItemText(int nID, const char* text);
-    void GetDlgItemText(int nID, CString& text) const;
 
     void SetWindowText(const char* text);
     void GetWindowText(CString& text) const;
 
     BOOL ShowWindow(int nCmdShow);
     BOOL EnableWindow(BOOL bEnable = TRUE);
-    BOOL IsWindowEnabled() const;
-    BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
     void GetClientRect(LPRECT rect) const;
-    HWND SetFocus();
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
