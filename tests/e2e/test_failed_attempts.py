@@ -32,18 +32,30 @@ def started_programs(handheld):
     return handheld.get("launcher.started").decode().splitlines()
 
 
-def program_process(program_path):
-    """The Unix process running the program file at program_path, or None."""
+def program_processes(program_path):
+    """The Unix processes whose command line names the program file at program_path."""
     wanted = program_path.encode()
+    found = []
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
                 with open(f"/proc/{entry}/cmdline", "rb") as f:
                     if wanted in f.read():
-                        return int(entry)
+                        found.append(int(entry))
             except OSError:
                 pass
-    return None
+    return found
+
+
+def killed_every(program_path):
+    """True once no process runs the program; kills those that still do."""
+    running = program_processes(program_path)
+    for pid in running:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    return not running
 
 
 def test_a_failed_install_starts_no_updater_left_from_an_earlier_attempt(tmp_path, build):
@@ -89,8 +101,10 @@ def test_an_attempt_after_one_killed_in_the_transfer_succeeds(tmp_path, build):
                      "the image on its way")
             # This run's own copy, known by the unique folder it was started from.
             exe = windows_path(os.path.join(folder, "romwright.exe"))
-            program = wait_for(lambda: program_process(exe), "romwright.exe")
-            os.kill(program, signal.SIGKILL)
+            wait_for(lambda: program_processes(exe), "romwright.exe")
+            # A copy left running would hold the program's single-instance guard,
+            # and the next attempt would end at once without a word.
+            wait_for(lambda: killed_every(exe), "romwright.exe killed")
         finally:
             # The driver would wait out its own limit for a program that is gone.
             driver.kill()
