@@ -184,12 +184,14 @@ class HandheldDisplay:
                         capture_output=True).stdout
 
     def picture_when_settled(self, path):
-        """The screen once two looks in a row agree: drawn, not half-way."""
+        """The screen once two looks in a row agree and show something: drawn, not
+        half-way, and not the bare screen before the window's first paint."""
         looks = [self.pixels()]
 
         def settled():
             looks.append(self.pixels())
-            return looks[-1] and looks[-1] == looks[-2]
+            drawn = looks[-1] and looks[-1].count(looks[-1][:1]) != len(looks[-1])
+            return drawn and looks[-1] == looks[-2]
 
         wait_for(settled, "a still picture of the handheld's screen")
         width, height = HANDHELD_SCREEN
