@@ -2,8 +2,8 @@
 started through the handheld's own services, then driven with the pointer on
 an X display, as a person would, to a completed hand-off and to a failure.
 
-Needs a build: ROMWRIGHT_PACKAGE (the .ipk) and ROMWRIGHT_ROMIMAGE (the image
-tool's command line), and for the handheld build's package ROMWRIGHT_STAND_IN
+Needs a build: ROMWRIGHT_PACKAGE (the .ipk), ROMWRIGHT_ROMIMAGE (the image
+tool's command line) and ROMWRIGHT_FORM_POINTS (the forms' button points), and for the handheld build's package ROMWRIGHT_STAND_IN
 and ROMWRIGHT_ARMEL_SYSROOT; ctest sets them.
 """
 
@@ -20,6 +20,7 @@ import pytest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 
+from form_points import button_points  # noqa: E402
 from simulator import SimulatedHandheld  # noqa: E402
 
 CAPTION = "Flash ROM Update Program"
@@ -28,11 +29,11 @@ ROMIMAGE = shlex.split(os.environ.get("ROMWRIGHT_ROMIMAGE", ""))
 # The handheld build's package runs on an emulated XScale, the host build's natively.
 CPU = "pxa255" if os.environ.get("ROMWRIGHT_STAND_IN") else "host"
 PACKAGE_ON_DEVICE = "/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk"
-# Yes on the main screen and Update on the confirmation screen sit in the same place.
-BUTTON_POINT = ("50", "265")
+FORM_POINTS = os.environ.get("ROMWRIGHT_FORM_POINTS", "")
 
 # Run by ctest (device_updater_run), which names the build's files.
-pytestmark = pytest.mark.skipif(not (PACKAGE and ROMIMAGE), reason="run through ctest device_updater_run")
+pytestmark = pytest.mark.skipif(not (PACKAGE and ROMIMAGE and FORM_POINTS),
+                                reason="run through ctest device_updater_run")
 
 
 def wait_for(condition, what, seconds=20):
@@ -44,6 +45,11 @@ def wait_for(condition, what, seconds=20):
         if time.monotonic() > deadline:
             pytest.fail(f"timed out waiting for {what}")
         time.sleep(0.05)
+
+
+@pytest.fixture(scope="module")
+def buttons():
+    return button_points(FORM_POINTS)
 
 
 @pytest.fixture(scope="module")
@@ -63,9 +69,10 @@ def display():
 
 
 class Handheld(SimulatedHandheld):
-    def __init__(self, root, display):
+    def __init__(self, root, display, buttons):
         super().__init__(None, root, [f"launcher.display={display}"])
         self.display = display
+        self.buttons = buttons
         self.start()
 
     def control(self, request):
@@ -91,20 +98,20 @@ class Handheld(SimulatedHandheld):
         return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.display),
                               capture_output=True, text=True, timeout=20).stdout.split()
 
-    def visible_window(self, name, other_than=None):
+    def visible_window(self, name, other_than=()):
         def find():
-            windows = [w for w in self.xdotool("search", "--onlyvisible", "--name", f"^{name}$") if w != other_than]
+            windows = [w for w in self.xdotool("search", "--onlyvisible", "--name", f"^{name}$") if w not in other_than]
             return windows[0] if len(windows) == 1 else None
         return wait_for(find, f"the window {name!r}")
 
-    def click_button(self, window):
-        self.xdotool("mousemove", "--window", window, *BUTTON_POINT, "click", "1")
+    def click_button(self, window, name):
+        self.xdotool("mousemove", "--window", window, *self.buttons[name], "click", "1")
 
 
 @pytest.fixture
-def handheld(display):
+def handheld(display, buttons):
     root = tempfile.mkdtemp(prefix="romwright-device-")
-    device = Handheld(root, display)
+    device = Handheld(root, display, buttons)
     yield device
     device.stop()
     shutil.rmtree(root, ignore_errors=True)
@@ -138,21 +145,21 @@ def test_installed_updater_starts_and_no_ends_it(handheld, image):
     assert handheld.control("get installer.installed") == b"qpe-appROM\t1.5.0-1\n"
     assert os.access(handheld.host_path("opt/QtPalmtop/bin/romwright"), os.X_OK)
     assert handheld.control("get launcher.cpu") == f"romwright\t{CPU}\n".encode()
-    handheld.xdotool("mousemove", "--window", main, "180", "265", "click", "1")  # No
+    handheld.click_button(main, "pbNo")
     assert exit_status(handheld) == "romwright\t0\n"
 
 
 def test_driven_to_a_completed_hand_off(handheld, image):
     main = install_and_start(handheld, image)
-    handheld.click_button(main)  # Yes
-    confirmation = handheld.visible_window(CAPTION, other_than=main)
-    handheld.click_button(confirmation)  # Update
+    handheld.click_button(main, "pbYes")
+    confirmation = handheld.visible_window(CAPTION, other_than=(main,))
+    handheld.click_button(confirmation, "pbUpdate")
 
     assert wait_for(lambda: handheld.control("get flash.result"), "the flash writer") == b"written\n"
     with open(image, "rb") as f, open(handheld.host_path("firmware/rom.bin"), "rb") as flash:
         assert flash.read() == f.read()
     # The firmware has taken over: the updater stays up with its progress screen.
-    time.sleep(0.3)
+    handheld.visible_window(CAPTION, other_than=(main, confirmation))
     assert handheld.control("get launcher.exited") == b""
 
 
@@ -189,8 +196,8 @@ def test_driven_to_each_failure(handheld, image, settings, how, looked_at):
     main = install_and_start(handheld, spoil(image, how))
     with open(handheld.host_path("firmware/rom.bin"), "rb") as f:
         flash_before = f.read()
-    handheld.click_button(main)
-    handheld.click_button(handheld.visible_window(CAPTION, other_than=main))
+    handheld.click_button(main, "pbYes")
+    handheld.click_button(handheld.visible_window(CAPTION, other_than=(main,)), "pbUpdate")
 
     box = handheld.visible_window("Error")
     handheld.xdotool("windowfocus", "--sync", box)

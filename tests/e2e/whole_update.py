@@ -31,13 +31,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(REPO, "tests", "support"))
 
+from form_points import button_points  # noqa: E402
 from simulator import SimulatedHandheld  # noqa: E402
 
 PACKAGE = "qpe-appROM_1.5.0-1_arm.ipk"
 IMAGE = "ospack.vrom"
 DEVICE_CAPTION = "Flash ROM Update Program"
-# Where the device updater's Yes and Update buttons sit (both at 20, 250, 60 x 30).
-LEFT_BUTTON_CENTRE = (50, 265)
 STEP_LIMIT_S = 60
 # The PC's whole attempt, the transfer over a slow link included.
 PC_LIMIT_S = 300
@@ -80,9 +79,11 @@ class Build:
         self.driver = os.path.join(root, "windows", "tests", "e2e", "pc", "whole_update_driver.exe")
         self.package = os.path.join(root, "handheld", "device", "package", PACKAGE)
         self.romimage = os.path.join(root, "host", "tools", "romimage", "romimage")
+        self.form_points = os.path.join(root, "host", "device", "tests", "romwright_form_points")
 
     def check(self):
-        missing = [p for p in (self.exe, self.driver, self.package, self.romimage) if not os.path.exists(p)]
+        missing = [p for p in (self.exe, self.driver, self.package, self.romimage, self.form_points)
+                   if not os.path.exists(p)]
         if missing:
             raise UpdateFailed("not built: " + ", ".join(missing) + " (run scripts/build)")
 
@@ -183,12 +184,14 @@ class HandheldDisplay:
                         capture_output=True).stdout
 
     def picture_when_settled(self, path):
-        """The screen once two looks in a row agree: drawn, not half-way."""
+        """The screen once two looks in a row agree and show something: drawn, not
+        half-way, and not the bare screen before the window's first paint."""
         looks = [self.pixels()]
 
         def settled():
             looks.append(self.pixels())
-            return looks[-1] and looks[-1] == looks[-2]
+            drawn = looks[-1] and looks[-1].count(looks[-1][:1]) != len(looks[-1])
+            return drawn and looks[-1] == looks[-2]
 
         wait_for(settled, "a still picture of the handheld's screen")
         width, height = HANDHELD_SCREEN
@@ -231,7 +234,7 @@ def run_pc_side(build, folder, address, shots, say):
     return lines
 
 
-def run_device_side(handheld, display, shots, pc_done, say):
+def run_device_side(handheld, display, buttons, shots, pc_done, say):
     """The handheld's user: reads the warning once the PC is done, then Yes and Update."""
     def screen_other_than(*seen):
         windows = [w for w in display.visible_device_windows() if w not in seen]
@@ -243,13 +246,13 @@ def run_device_side(handheld, display, shots, pc_done, say):
     display.picture_when_settled(os.path.join(shots, "device-1-warning.png"))
     if not pc_done.wait(PC_LIMIT_S):
         raise UpdateFailed("the PC side did not finish")
-    display.click(main_screen, LEFT_BUTTON_CENTRE)
+    display.click(main_screen, buttons["pbYes"])
     say("handheld: Yes")
 
     confirm = wait_for(lambda: screen_other_than(main_screen), "the confirmation screen")
     say("state: confirmation")
     display.picture_when_settled(os.path.join(shots, "device-2-confirm.png"))
-    display.click(confirm, LEFT_BUTTON_CENTRE)
+    display.click(confirm, buttons["pbUpdate"])
     say("handheld: Update")
 
     wait_for(lambda: screen_other_than(main_screen, confirm), "the progress screen")
@@ -332,10 +335,11 @@ def whole_update(workdir, build=None, version="1.30", say=print, rate=0, call_de
                     f"link {link}, {call_delay} s a bridge command, screen {display.name}")
             pc_done = threading.Event()
             device = {}
+            buttons = button_points([build.form_points])
 
             def device_side():
                 try:
-                    device["flash"] = run_device_side(handheld, display, shots, pc_done, narrate)
+                    device["flash"] = run_device_side(handheld, display, buttons, shots, pc_done, narrate)
                 except UpdateFailed as e:
                     device["failed"] = e
 

@@ -142,8 +142,11 @@ TEST(AddressDialog, ReportsOnlyTheFirstInvalidBox) {
         clickButton(box, IDOK);
         EXPECT_TRUE(waitForGone(box));
         expectFocusAndSelection(window, IDC_OCTET1);
-        // Only one box per OK: nothing about the fourth box followed.
-        ::Sleep(300);
+        // Only one box per OK: nothing about the fourth box followed. A box
+        // would be opened before the dialog's thread serves a message again,
+        // and would disable the dialog.
+        ASSERT_TRUE(settled(window));
+        EXPECT_TRUE(isEnabled(window));
         EXPECT_EQ(findMessageBox(::GetCurrentProcessId()), nullptr);
 
         // Corrected, the next OK reports the next invalid box.

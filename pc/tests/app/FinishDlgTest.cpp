@@ -106,8 +106,9 @@ TEST(FinishDialog, EachPressTurnsThePageThenCloses) {
             press(window, how);
             EXPECT_TRUE(waitUntil([&] { return controlText(window, IDC_MESSAGE) ==
                                                std::string(AfxLoadString(IDS_HARD_RESET)); }, 5000));
-            ::Sleep(200);
-            EXPECT_TRUE(::IsWindow(window)) << "closed from page 1";
+            // A press that also closed the dialog would have ended its loop
+            // before the dialog's thread could serve another message.
+            EXPECT_TRUE(settled(window) && ::IsWindow(window)) << "closed from page 1";
             EXPECT_TRUE(showsPicture(window, IDB_FULL_RESET));
             EXPECT_EQ(dialog.m_nPage, 1);
             if (how == Press::Escape) {

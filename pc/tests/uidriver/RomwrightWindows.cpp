@@ -1,5 +1,7 @@
 #include "RomwrightWindows.h"
 
+#include "resource.h"
+
 namespace {
 
 bool hasControls(HWND window, std::initializer_list<int> ids) {
@@ -43,9 +45,9 @@ bool WizardProcess::WaitForExit(DWORD timeoutMs, bool* sawBox) {
 }
 
 // By the controls that only that window has.
-bool isWizard(HWND window) { return hasControls(window, {1000, 1012}); }
-bool isAddressDialog(HWND window) { return hasControls(window, {1004, 1}); }
-bool isFinishDialog(HWND window) { return hasControls(window, {1010, 1013}); }
+bool isWizard(HWND window) { return hasControls(window, {IDC_UPDATE, IDC_PROGRESS}); }
+bool isAddressDialog(HWND window) { return hasControls(window, {IDC_OCTET1, IDOK}); }
+bool isFinishDialog(HWND window) { return hasControls(window, {IDC_MESSAGE, IDC_PICTURE}); }
 // A message box's text is the static control 0xFFFF; the dialogs have none.
 bool isProgramMessageBox(HWND window) {
     char kind[16] = "";

@@ -18,6 +18,41 @@ bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
     }
 }
 
+bool settled(HWND window)
+{
+    DWORD_PTR ignored = 0;
+    return ::SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored) != 0;
+}
+
+namespace {
+
+BOOL CALLBACK findUnpainted(HWND window, LPARAM param)
+{
+    if (::IsWindowVisible(window) && ::GetUpdateRect(window, nullptr, FALSE)) {
+        *reinterpret_cast<bool*>(param) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool painted(HWND window)
+{
+    bool unpainted = false;
+    findUnpainted(window, reinterpret_cast<LPARAM>(&unpainted));
+    if (!unpainted)
+        ::EnumChildWindows(window, findUnpainted, reinterpret_cast<LPARAM>(&unpainted));
+    return !unpainted;
+}
+
+} // namespace
+
+bool waitPainted(HWND window, DWORD timeoutMs)
+{
+    // A window paints when its thread finds its queue empty: once the thread
+    // has served a message and nothing is left to paint, the picture is current.
+    return waitUntil([&] { return settled(window) && painted(window); }, timeoutMs);
+}
+
 namespace {
 
 struct Search {

@@ -29,6 +29,12 @@
 //   sendCommand(dialog, id)                      WM_COMMAND id, as a menu or key would
 // Waiting:
 //   waitUntil(condition, timeoutMs)              polls every 20 ms; false on time-out
+//   settled(hwnd)                                true once hwnd's thread has served a
+//                                                message sent to it: what it was doing
+//                                                when asked is done, or waits in a
+//                                                message loop (a box it opened, say)
+//   waitPainted(hwnd, timeoutMs)                 until hwnd and its children have no
+//                                                part left to paint
 #pragma once
 
 #include <windows.h>
@@ -38,6 +44,8 @@
 #include <vector>
 
 bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
+bool settled(HWND window);
+bool waitPainted(HWND window, DWORD timeoutMs = 5000);
 
 HWND findWindow(const std::string& caption, DWORD processId = 0);
 HWND waitForWindow(const std::string& caption, DWORD processId, DWORD timeoutMs);

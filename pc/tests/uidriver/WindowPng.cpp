@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "UiDriver.h"
+
 namespace {
 
 uint32_t crc32(const unsigned char* data, size_t size, uint32_t crc)
@@ -88,10 +90,9 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
 
 bool saveWindowPng(HWND window, const std::string& path)
 {
-    // Give the window time to finish painting what the test just changed.
-    ::Sleep(300);
+    // The picture shows what the test just changed once the window has painted it.
     RECT rect;
-    return ::GetWindowRect(window, &rect) && saveScreenAreaPng(rect, path);
+    return waitPainted(window) && ::GetWindowRect(window, &rect) && saveScreenAreaPng(rect, path);
 }
 
 bool saveScreenAreaPng(const RECT& rect, const std::string& path)

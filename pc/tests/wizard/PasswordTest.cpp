@@ -70,7 +70,6 @@ protected:
         HWND dialog = OpenDialog(run, option);
         ASSERT_NE(dialog, nullptr);
         typeText(dialog, IDC_PASSWORD, typed);
-        Sleep(300); // let it paint; the picture is an artifact, not a check
         EXPECT_TRUE(saveWindowPng(dialog, artifactPath("password-" + m_name + ".png")));
         clickButton(dialog, button);
         DWORD exitCode = 1;

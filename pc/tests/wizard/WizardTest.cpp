@@ -13,6 +13,7 @@
 #include "TestEnvironment.h"
 #include "UiDriver.h"
 #include "WindowPng.h"
+#include "UpdateEvent.h"
 #include "WizardDriver.h"
 #include "resource.h"
 
@@ -89,7 +90,6 @@ protected:
     void WriteImage(unsigned short version) { writeWholeFile(m_folder + "\\ospack.vrom", imageWithVersion(version)); }
 
     void Shot(HWND hWnd, const std::string& state) {
-        Sleep(400); // let it paint; the picture is an artifact, not a check
         std::string path = artifactPath("wizard-" + m_name + "-" + state + ".png");
         EXPECT_TRUE(saveWindowPng(hWnd, path)) << path;
     }
@@ -160,7 +160,7 @@ protected:
         EXPECT_FALSE(waitUntil([&] { return !controlText(m_wizard, IDC_STATUS).empty(); }, 1300));
     }
 
-    void Post(WPARAM code, LPARAM value) { PostMessageA(m_wizard, WM_USER + 101, code, value); }
+    void Post(WPARAM code, LPARAM value) { PostMessageA(m_wizard, WM_UPDATE_EVENT, code, value); }
 
     std::string m_name;
     std::string m_folder;
@@ -331,7 +331,7 @@ TEST_F(WizardTest, AttemptIgnoresEscapeEnterAndCloseBox) {
 // Events posted to the dialog as the worker and the transfer would send them.
 TEST_F(WizardTest, EventsMoveTheBarAndOthersChangeNothing) {
     StartToIdle();
-    Post(0, 0); // the probe succeeded
+    Post(UEV_PROBE_DONE, 0); // the probe succeeded
     ASSERT_TRUE(waitUntil([&] { return visible(m_wizard, IDC_PROGRESS); }));
     EXPECT_EQ(controlText(m_wizard, IDC_INSTRUCTIONS), stepText(IDS_TRANSFERRING));
     EXPECT_EQ(progressPosition(m_wizard), 0);
@@ -343,33 +343,33 @@ TEST_F(WizardTest, EventsMoveTheBarAndOthersChangeNothing) {
     EXPECT_TRUE(waitUntil([&] { return controlText(m_wizard, IDC_STATUS) == wait; }, 5000));
 
     for (int percent : {0, 25, 100}) {
-        Post(4, percent);
+        Post(UEV_PROGRESS, percent);
         EXPECT_TRUE(waitUntil([&] { return progressPosition(m_wizard) == percent; }, 5000)) << percent;
         Shot(m_wizard, "progress-" + std::to_string(percent));
     }
-    Post(4, 25);
+    Post(UEV_PROGRESS, 25);
     ASSERT_TRUE(waitUntil([&] { return progressPosition(m_wizard) == 25; }, 5000));
 
-    for (WPARAM code : {3, 5, 7})
+    for (WPARAM code : {3, 5, 7}) // codes the event header does not name
         Post(code, 0);
-    Post(4, 25); // a marker: once it is handled, so are the codes before it
-    Sleep(300);
+    // A marker: once the bar shows it, the codes posted before it were handled too.
+    Post(UEV_PROGRESS, 30);
+    ASSERT_TRUE(waitUntil([&] { return progressPosition(m_wizard) == 30; }, 5000));
     EXPECT_EQ(controlText(m_wizard, IDC_INSTRUCTIONS), stepText(IDS_TRANSFERRING));
     EXPECT_TRUE(visible(m_wizard, IDC_PROGRESS));
-    EXPECT_EQ(progressPosition(m_wizard), 25);
     EXPECT_EQ(m_program.FindWindowNow(isProgramMessageBox), nullptr);
     for (int id : kColumnControls)
         EXPECT_TRUE(isEnabled(control(m_wizard, id))) << id;
 
-    Post(1, 0); // the transfer is done; late progress must not bring the bar back
+    Post(UEV_TRANSFER_DONE, 0); // the transfer is done; late progress must not bring the bar back
     ASSERT_TRUE(waitUntil([&] { return !visible(m_wizard, IDC_PROGRESS); }));
     EXPECT_EQ(controlText(m_wizard, IDC_INSTRUCTIONS), stepText(IDS_INSTALLING));
-    Post(4, 50);
+    Post(UEV_PROGRESS, 50);
     ASSERT_TRUE(waitUntil([&] { return progressPosition(m_wizard) == 50; }, 5000));
     EXPECT_FALSE(visible(m_wizard, IDC_PROGRESS));
     Shot(m_wizard, "installing");
 
-    Post(2, 1); // the install failed
+    Post(UEV_INSTALL_DONE, 1); // the install failed
     HWND box = m_program.WaitForMessageBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(ProgramBox(box), "Unable to install the program on the Tavrin.");
@@ -427,7 +427,6 @@ TEST_F(WizardTest, TransferringShowsTheWholeStatusLine) {
     bool taken = false;
     for (int tries = 0; tries < 5 && !taken; ++tries) {
         ASSERT_TRUE(waitUntil(showing));
-        Sleep(100); // let it paint
         std::string path = artifactPath("wizard-" + m_name + ".png");
         taken = saveWindowPng(m_wizard, path) && showing();
     }

@@ -72,11 +72,9 @@ std::string programString(HMODULE program, UINT id)
     return std::string(text, length > 0 ? length : 0);
 }
 
+// The windows in the area have painted what just changed (see waitPainted).
 void shoot(const RECT& area, const std::string& shots, const std::string& name)
 {
-    // Time for the windows to draw what just changed, a box that just closed
-    // included; short of the status line's 500 ms of showing.
-    ::Sleep(250);
     if (saveScreenAreaPng(area, shots + "\\" + name + ".png"))
         say("screenshot: " + name + ".png");
 }
@@ -84,7 +82,7 @@ void shoot(const RECT& area, const std::string& shots, const std::string& name)
 void shoot(HWND window, const std::string& shots, const std::string& name)
 {
     RECT area;
-    if (::GetWindowRect(window, &area))
+    if (waitPainted(window) && ::GetWindowRect(window, &area))
         shoot(area, shots, name);
 }
 
@@ -101,7 +99,8 @@ void shootWithStatus(HWND wizard, const std::string& shots, const std::string& n
 void shootBoth(HWND wizard, HWND finish, const std::string& shots, const std::string& name)
 {
     RECT a, b, both;
-    if (::GetWindowRect(wizard, &a) && ::GetWindowRect(finish, &b) && ::UnionRect(&both, &a, &b))
+    if (waitPainted(wizard) && waitPainted(finish) && ::GetWindowRect(wizard, &a) && ::GetWindowRect(finish, &b) &&
+        ::UnionRect(&both, &a, &b))
         shoot(both, shots, name);
 }
 
