@@ -31,10 +31,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(REPO, "tests", "support"))
 
+import facts  # noqa: E402
 from simulator import SimulatedHandheld  # noqa: E402
 
-PACKAGE = "qpe-appROM_1.5.0-1_arm.ipk"
-IMAGE = "ospack.vrom"
+PACKAGE = facts.PACKAGE_FILE_NAME
+IMAGE = facts.IMAGE_FILE_NAME
 DEVICE_CAPTION = "Flash ROM Update Program"
 # Where the device updater's Yes and Update buttons sit (both at 20, 250, 60 x 30).
 LEFT_BUTTON_CENTRE = (50, 265)
@@ -328,7 +329,8 @@ def whole_update(workdir, build=None, version="1.30", say=print, rate=0, call_de
         settings = simulator_settings(display.name, rate, call_delay)
         with start_handheld(device_root, settings, log) as handheld:
             link = f"{rate / 1e6:.1f} MB/s" if rate else "unlimited"
-            narrate(f"handheld: simulated at {handheld.addr} (FTP 4242, bridge 4243), root {device_root}, "
+            narrate(f"handheld: simulated at {handheld.addr} (FTP {facts.FTP_PORT}, bridge {facts.BRIDGE_PORT}), "
+                    f"root {device_root}, "
                     f"link {link}, {call_delay} s a bridge command, screen {display.name}")
             pc_done = threading.Event()
             device = {}

@@ -9,17 +9,18 @@
 
 #include "BeneathRoot.h"
 #include "HostRecord.h"
+#include "SystemFacts.h"
 
 // The simulator keeps the flash content and the hand-off window as files in
 // the device root; they are mapped at the handheld's own addresses so the
 // updater's pointers look exactly as they do there.
 namespace {
-const char* const flashFile = "/firmware/rom.bin";
-const char* const windowFile = "/firmware/handoff-window.bin";
-const unsigned long versionRecordAddress = 0xE8FF4000UL;
-const unsigned long versionRecordFileOffset = 0xFF4000UL;
-const unsigned long handOffWindowAddress = 0xF2800000UL;
-const unsigned long handOffWindowSize = 0x1000020UL;
+using facts::flashFile;
+using facts::windowFile;
+using facts::versionRecordAddress;
+const unsigned long versionRecordFileOffset = facts::versionRecordOffset;
+using facts::handOffWindowAddress;
+using facts::handOffWindowSize;
 const unsigned long pageSize = 0x1000UL;
 
 void* mapAt(unsigned long address, int fd, unsigned long length, int prot, off_t offset) {
@@ -75,11 +76,8 @@ unsigned char* handOffWindow() {
     return window;
 }
 
-void runShellCommand(const char* command) { recordPlatformCall(std::string("system ") + command); }
+void runShellCommand(const char* command) { recordPlatformCall(platformLine(facts::systemLine, command)); }
 
 void deviceIoctl(const char* devicePath, int openFlags, unsigned long request, unsigned long argument) {
-    char line[160];
-    std::snprintf(line, sizeof line, "ioctl %s flags=0x%x request=0x%lx arg=%lu", devicePath, openFlags, request,
-                  argument);
-    recordPlatformCall(line);
+    recordPlatformCall(platformLine(facts::ioctlLine, devicePath, openFlags, request, argument));
 }
