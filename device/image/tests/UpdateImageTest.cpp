@@ -14,8 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const primaryPath = "home/root/Documents/application/octet-stream/ospack.vrom";
-const char* const secondaryPath = "home/root/Documents/ospack.vrom";
+// Both places relative to the device root.
+const char* const primaryPath = facts::primaryImagePath + 1;
+const char* const secondaryPath = facts::secondaryImagePath + 1;
 
 // A 16 MiB image of varied content with the given model and a checksum field
 // checksumError away from the true sum.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ImageLayout.h"
+
 class TestDeviceRoot {
 public:
     // Creates the root and names it in ROMWRIGHT_DEVICE_ROOT.
@@ -39,4 +41,4 @@ extern const char* const secondaryImagePath;
 // An image of varied content, size bytes long, with the given model code and a
 // checksum field checksumError away from the true sum.
 std::vector<unsigned char> makeTestImage(unsigned short model, int checksumError = 0,
-                                         unsigned long size = 0x1000000);
+                                         unsigned long size = fullImageSize);

@@ -13,7 +13,7 @@ void writeUpdateImage(const std::string& folder, unsigned short version)
     std::memcpy(&image[versionRecordOffset], versionRecordTag, versionRecordTagSize);
     storeLittleEndianWord(reinterpret_cast<unsigned char*>(&image[versionRecordOffset + recordVersionField]),
                           version);
-    writeWholeFile(folder + "\\ospack.vrom", image);
+    writeWholeFile(folder + "\\" + facts::imageFileName, image);
 }
 
 std::string ownProgramFolder()
