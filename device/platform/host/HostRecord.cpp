@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "BeneathRoot.h"
 #include "SystemFacts.h"
@@ -25,10 +26,10 @@ std::string platformLine(const char* format, ...) {
     va_copy(again, arguments);
     int length = std::vsnprintf(nullptr, 0, format, arguments);
     va_end(arguments);
-    std::string line(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    std::vsnprintf(&line[0], line.size() + 1, format, again);
+    std::vector<char> text(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, again);
     va_end(again);
-    return line;
+    return std::string(text.data(), text.size() - 1);
 }
 
 void recordPlatformCall(const std::string& line) {
