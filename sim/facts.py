@@ -1,5 +1,5 @@
 """The system's facts for the Python side, from the module that configuring a
-build generates beside the source tree (see facts/SystemFacts.cmake)."""
+build generates beside the source tree (see cmake/SystemFacts.cmake)."""
 
 import os
 import sys

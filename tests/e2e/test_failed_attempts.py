@@ -7,7 +7,7 @@ import subprocess
 
 import pytest
 
-from whole_update import (HANDHELD_ADDRESS, IMAGE, PACKAGE, REPO, Build, SimulatedHandheld, UpdateFailed,
+from whole_update import (IMAGE, PACKAGE, REPO, Build, SimulatedHandheld, UpdateFailed,
                           prepare_pc_folder, run_pc_side, wait_for, windows_path)
 
 import facts  # noqa: E402  (whole_update puts sim/ on the path)
@@ -50,11 +50,11 @@ def program_process(program_path):
 
 def test_a_failed_install_starts_no_updater_left_from_an_earlier_attempt(tmp_path, build):
     root = str(tmp_path / "handheld")
-    with SimulatedHandheld(HANDHELD_ADDRESS, root) as handheld:
+    with SimulatedHandheld(None, root) as handheld:
         first = str(tmp_path / "first")
         os.makedirs(first)
         prepare_pc_folder(build, os.path.join(first, "PC Updater"), "1.30")
-        lines = run_pc_side(build, os.path.join(first, "PC Updater"), first, lambda _: None)
+        lines = run_pc_side(build, os.path.join(first, "PC Updater"), handheld.addr, first, lambda _: None)
         assert lines[-1] == "romwright.exe ended"
         assert len(started_programs(handheld)) == 1, "the first attempt starts its updater"
 
@@ -67,7 +67,7 @@ def test_a_failed_install_starts_no_updater_left_from_an_earlier_attempt(tmp_pat
         package = os.path.join(folder, PACKAGE)
         os.truncate(package, os.path.getsize(package) // 2)
         with pytest.raises(UpdateFailed) as failed:
-            run_pc_side(build, folder, second, lambda _: None)
+            run_pc_side(build, folder, handheld.addr, second, lambda _: None)
 
         assert INSTALL_FAILED in str(failed.value)
         assert len(started_programs(handheld)) == 1, "no updater was started after the failed install"
@@ -80,9 +80,9 @@ def test_an_attempt_after_one_killed_in_the_transfer_succeeds(tmp_path, build):
     folder = str(tmp_path / "PC Updater")
     prepare_pc_folder(build, folder, "1.30")
     root = str(tmp_path / "handheld")
-    with SimulatedHandheld(HANDHELD_ADDRESS, root, [f"ftp.rate={SLOW_LINK_RATE}"]) as handheld:
+    with SimulatedHandheld(None, root, [f"ftp.rate={SLOW_LINK_RATE}"]) as handheld:
         driver = subprocess.Popen([os.path.join(REPO, "cmake", "wine-run"), build.driver, windows_path(folder),
-                                   HANDHELD_ADDRESS, windows_path(str(tmp_path))],
+                                   handheld.addr, windows_path(str(tmp_path))],
                                   env=dict(os.environ, ROMWRIGHT_BUILD_ROOT=build.root),
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         try:
@@ -100,7 +100,7 @@ def test_an_attempt_after_one_killed_in_the_transfer_succeeds(tmp_path, build):
         assert os.path.getsize(partial) < os.path.getsize(os.path.join(folder, IMAGE)), "a partial image is left"
 
         handheld.set("ftp.rate", "0")
-        lines = run_pc_side(build, folder, str(tmp_path), lambda _: None)
+        lines = run_pc_side(build, folder, handheld.addr, str(tmp_path), lambda _: None)
 
         assert [line for line in lines if line.startswith("step: ")][-1] == "step: Setup completed."
         assert lines[-1] == "romwright.exe ended"

@@ -31,8 +31,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(REPO, "tests", "support"))
 
-import facts  # noqa: E402
 from simulator import SimulatedHandheld  # noqa: E402
+
+import facts  # noqa: E402  (simulator puts sim/ on the path)
 
 PACKAGE = facts.PACKAGE_FILE_NAME
 IMAGE = facts.IMAGE_FILE_NAME
