@@ -5,6 +5,7 @@ import ftplib
 import io
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -54,6 +55,17 @@ def test_mistakes_are_refused_in_one_clear_line(tmp_path, args, said):
         assert part in message
     assert result.stdout == ""
     assert not (tmp_path / "root").exists()  # refused before anything was made or bound
+
+
+def test_a_source_tree_never_built_is_told_to_build_first(tmp_path):
+    sim = tmp_path / "unbuilt" / "sim"
+    shutil.copytree(os.path.dirname(HANDHELD), sim, ignore=shutil.ignore_patterns("tests", "__pycache__"))
+    result = subprocess.run([sys.executable, str(sim / "handheld.py"), "--root", str(tmp_path / "root")],
+                            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+    assert result.returncode != 0
+    assert result.stderr.splitlines() == [
+        f"romwright: {tmp_path / 'unbuilt' / 'build' / 'facts' / 'system_facts.py'} is missing: run scripts/build first"]
+    assert result.stdout == ""
 
 
 def test_help_lists_every_setting_with_its_default(tmp_path):
