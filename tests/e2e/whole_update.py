@@ -190,7 +190,9 @@ class HandheldDisplay:
 
         def settled():
             looks.append(self.pixels())
-            return looks[-1] and looks[-1] == looks[-2]
+            # A screen of one colour is a window mapped but not drawn yet.
+            drawn = looks[-1] and looks[-1].count(looks[-1][:3]) * 3 != len(looks[-1])
+            return drawn and looks[-1] == looks[-2]
 
         wait_for(settled, "a still picture of the handheld's screen")
         width, height = HANDHELD_SCREEN
@@ -204,9 +206,9 @@ def prepare_pc_folder(build, folder, version):
     shutil.copy(build.package, folder)
     payload = os.path.join(folder, "..", "firmware-payload.bin")
     with open(payload, "wb") as f:
-        f.write(os.urandom(0xFE0000))
+        f.write(os.urandom(facts.CHECKSUM_REGION_SIZE))
     subprocess.run([build.romimage, "build", "-o", os.path.join(folder, IMAGE), "--rom-version", version,
-                    "--model", "2", "--payload", payload], check=True, capture_output=True)
+                    "--model", str(facts.QV7300_MODEL_CODE), "--payload", payload], check=True, capture_output=True)
     os.remove(payload)
 
 
