@@ -4,27 +4,29 @@
 
 #include <cstddef>
 
-constexpr unsigned long fullImageSize = 0x1000000;
+#include "SystemFacts.h"
+
+using facts::fullImageSize;
 // The other length the device's size rule admits; it ends before the record.
-constexpr unsigned long shortImageSize = 0xF40000;
+using facts::shortImageSize;
 
-constexpr unsigned long checksumRegionSize = 0xFE0000;
+using facts::checksumRegionSize;
 
-constexpr unsigned long versionRecordOffset = 0xFF4000;
+using facts::versionRecordOffset;
 // Older images carry their record here; only the PC looks for it.
-constexpr unsigned long fallbackRecordOffset = 0xFA1000;
+using facts::fallbackRecordOffset;
 
-constexpr std::size_t versionRecordSize = 24;
-constexpr char versionRecordTag[] = "VELTA QV-series ";
+using facts::versionRecordSize;
+using facts::versionRecordTag;
 constexpr std::size_t versionRecordTagSize = sizeof versionRecordTag - 1;
 
 // Field offsets within the record; the reserved field belongs to the firmware.
-constexpr std::size_t recordReservedField = 0x10;
-constexpr std::size_t recordVersionField = 0x12;
-constexpr std::size_t recordChecksumField = 0x14;
-constexpr std::size_t recordModelCodeField = 0x16;
+using facts::recordReservedField;
+using facts::recordVersionField;
+using facts::recordChecksumField;
+using facts::recordModelCodeField;
 
-constexpr unsigned short qv7300ModelCode = 2;
+using facts::qv7300ModelCode;
 
 inline unsigned short littleEndianWord(const unsigned char* p) {
     return static_cast<unsigned short>(p[0] | (p[1] << 8));

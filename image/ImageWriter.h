@@ -3,11 +3,13 @@
 
 #include <vector>
 
+#include "ImageLayout.h"
+
 struct ImageRecipe {
     std::vector<unsigned char> payload; // content from offset 0, at most 16 MiB
     unsigned short version = 0;
-    unsigned short modelCode = 2;
-    unsigned long recordOffset = 0xFF4000; // 0xFF4000 or 0xFA1000
+    unsigned short modelCode = qv7300ModelCode;
+    unsigned long recordOffset = versionRecordOffset; // or fallbackRecordOffset
 };
 
 // A 16 MiB image: the payload, zero after it, the record at recordOffset over

@@ -28,11 +28,12 @@ import logging
 import socket
 import time
 
+import facts
 from event_log import shown
 from switchboard import SECONDS, TEXT, choice
 from tcp_listener import TcpListener
 
-PORT = 4243
+PORT = facts.BRIDGE_PORT
 SHIPPED_PASSWORD = "tavrin"
 SPACE_ESCAPE = "&0x20;"
 

@@ -5,7 +5,8 @@ package installer unpacks into it, and the device updater's host platform
 resolves every absolute path it uses below it. Beside the handheld's own
 folders the root holds what the host platform serves in place of the machine:
   firmware/rom.bin             the flash content (16 MiB); the installed
-                               firmware's version record lies at 0xFF4000
+                               firmware's version record lies at its
+                               place in the image
   firmware/handoff-window.bin  the memory window the updater writes its
                                hand-off block into
   proc/apm                     the kernel's APM status line (AC line status)
@@ -17,22 +18,24 @@ import os
 import struct
 import tempfile
 
+import facts
 from image_tool import build_image
 from installed_files import InstalledFiles
 
-DOCUMENTS = "home/root/Documents"
-IMAGE_FOLDER = DOCUMENTS + "/application/octet-stream"
-FLASH = "firmware/rom.bin"
-WINDOW = "firmware/handoff-window.bin"
-APM = "proc/apm"
-PLATFORM_LOG = "platform.log"
+# Paths relative to the device root.
+DOCUMENTS = facts.REMOTE_FOLDER.lstrip("/")
+IMAGE_FOLDER = DOCUMENTS + "/" + facts.IMAGE_SUBFOLDER
+FLASH = facts.FLASH_FILE.lstrip("/")
+WINDOW = facts.WINDOW_FILE.lstrip("/")
+APM = facts.APM_STATUS_FILE.lstrip("/")
+PLATFORM_LOG = facts.PLATFORM_LOG.lstrip("/")
 
-FLASH_SIZE = 0x1000000
-WINDOW_SIZE = 0x1000020
-RECORD_OFFSET = 0xFF4000
-RECORD_SIZE = 24
+FLASH_SIZE = facts.FULL_IMAGE_SIZE
+WINDOW_SIZE = facts.HAND_OFF_WINDOW_SIZE
+RECORD_OFFSET = facts.RECORD_OFFSET
+RECORD_SIZE = facts.RECORD_SIZE
 INSTALLED_VERSION = "1.20"
-QV7300_MODEL_CODE = 2
+QV7300_MODEL_CODE = facts.QV7300_MODEL_CODE
 
 
 class DeviceRoot:
@@ -78,7 +81,7 @@ class DeviceRoot:
 
     def firmware_model_code(self):
         with open(self.file(FLASH), "rb") as f:
-            f.seek(RECORD_OFFSET + 0x16)
+            f.seek(RECORD_OFFSET + facts.RECORD_MODEL_CODE_FIELD)
             return struct.unpack("<H", f.read(2))[0]
 
     def set_ac_line(self, status):

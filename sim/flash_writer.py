@@ -11,31 +11,38 @@ Recordings:
 
 import logging
 import os
+import re
 import threading
 
+import facts
 from device_root import FLASH_SIZE, PLATFORM_LOG, WINDOW_SIZE
 
-MAGIC = b"VELTA-ROMIMAGE00"
-FIRMWARE_COMMAND = "ioctl /dev/apm_bios "
+MAGIC = facts.HAND_OFF_MAGIC
 POLL_SECONDS = 0.02
+
+# The platform log's ioctl line with its four fields as groups.
+_CONVERSIONS = {"%s": r"(\S+)", "%x": r"([0-9a-f]+)", "%lx": r"([0-9a-f]+)", "%lu": r"([0-9]+)"}
+IOCTL_PATTERN = re.compile(re.sub("|".join(sorted(map(re.escape, _CONVERSIONS), key=len, reverse=True)),
+                                  lambda m: _CONVERSIONS[m.group(0)], re.escape(facts.IOCTL_LINE)))
 
 log = logging.getLogger("flash")
 
 
 def is_firmware_command(line):
-    return line.startswith(FIRMWARE_COMMAND) and " request=0x4132 " in line + " "
+    call = IOCTL_PATTERN.fullmatch(line)
+    return bool(call) and call.group(1) == facts.APM_DEVICE and int(call.group(3), 16) == facts.APM_START_FLASH_WRITER
 
 
 def judge_block(window):
     """(flash data, None) for a good hand-off block, or (None, reason)."""
     if len(window) < WINDOW_SIZE:
         return None, "window too short"
-    if window[:16] != MAGIC:
+    if window[:len(MAGIC)] != MAGIC:
         return None, "bad magic"
-    length = int.from_bytes(window[16:20], "little")
+    length = int.from_bytes(window[facts.HAND_OFF_LENGTH_OFFSET:facts.HAND_OFF_LENGTH_OFFSET + 4], "little")
     if length != FLASH_SIZE:
         return None, f"length 0x{length:08x}"
-    return window[0x20:0x20 + FLASH_SIZE], None
+    return window[facts.HAND_OFF_HEADER_SIZE:facts.HAND_OFF_HEADER_SIZE + FLASH_SIZE], None
 
 
 class Service:

@@ -32,12 +32,13 @@ from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
+import facts
 from event_log import rate, shown
 from ftp_access import READING, may, reachable
 from switchboard import COUNT, FLAG, TEXT, choice
 from tcp_listener import bind_error
 
-PORT = 4242
+PORT = facts.FTP_PORT
 USER = "root"
 
 # Keep pyftpdlib quiet on the simulator's standard error; with a handler of

@@ -9,13 +9,11 @@
 #include "DevicePath.h"
 #include "ImageChecksum.h"
 
-unsigned char imageBuffer[0x1000000];
+unsigned char imageBuffer[fullImageSize];
 int imageFileDescriptor = -1;
 
-static_assert(sizeof imageBuffer == fullImageSize, "the buffer holds one whole image");
-
-static const char* const primaryImagePath = "/home/root/Documents/application/octet-stream/ospack.vrom";
-static const char* const secondaryImagePath = "/home/root/Documents/ospack.vrom";
+using facts::primaryImagePath;
+using facts::secondaryImagePath;
 
 // Opened without blocking, so that a FIFO cannot hold the updater; anything
 // but a regular file (a FIFO, a device, a folder) counts as a file that cannot

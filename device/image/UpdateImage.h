@@ -6,7 +6,7 @@
 
 // Statically allocated and zero-filled: whatever a short read leaves
 // untouched reads as zero.
-extern unsigned char imageBuffer[0x1000000];
+extern unsigned char imageBuffer[fullImageSize];
 
 // -1 when no image file is open.
 extern int imageFileDescriptor;

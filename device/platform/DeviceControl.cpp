@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include "DevicePlatform.h"
+#include "ImageLayout.h"
 
 #ifndef ROMWRIGHT_KERNEL_RELEASE
 #error "ROMWRIGHT_KERNEL_RELEASE names the handheld kernel the registers module belongs to"
@@ -11,18 +12,16 @@
 bool registersModuleLoaded = false;
 
 namespace {
-const unsigned long versionRecordModelCodeField = 0x16;
 const unsigned long framebufferBlank = 0x4611; // FBIOBLANK
 const unsigned long framebufferPowerdown = 3;   // VESA powerdown in the handheld kernel
-const unsigned long apmStartFlashWriter = 0x4132; // _IO('A', 0x32), the firmware's own command
 } // namespace
 
 unsigned short deviceModelCode() {
     const volatile unsigned char* record = firmwareVersionRecord();
     if (!record)
         return 0;
-    const volatile unsigned char* field = record + versionRecordModelCodeField;
-    return static_cast<unsigned short>(field[0] | (field[1] << 8));
+    const unsigned char field[2] = {record[recordModelCodeField], record[recordModelCodeField + 1]};
+    return littleEndianWord(field);
 }
 
 std::string registersModuleCommand() {
@@ -44,6 +43,6 @@ void maskInterrupts() {
     runShellCommand("echo 0x0 > /proc/cpu/registers/OIER");
 }
 
-void blankDisplay() { deviceIoctl("/dev/fb0", O_RDWR, framebufferBlank, framebufferPowerdown); }
+void blankDisplay() { deviceIoctl(facts::framebufferDevice, O_RDWR, framebufferBlank, framebufferPowerdown); }
 
-void startFlashWriter() { deviceIoctl("/dev/apm_bios", O_RDWR | O_NONBLOCK, apmStartFlashWriter, 0); }
+void startFlashWriter() { deviceIoctl(facts::apmDevice, O_RDWR | O_NONBLOCK, facts::apmStartFlashWriter, 0); }

@@ -3,11 +3,13 @@
 
 #include <cstddef>
 
-constexpr char handOffMagic[] = "VELTA-ROMIMAGE00";
+#include "SystemFacts.h"
+
+using facts::handOffMagic;
 constexpr std::size_t handOffMagicSize = sizeof handOffMagic - 1;
-constexpr std::size_t handOffLengthOffset = 0x10;
-constexpr std::size_t handOffHeaderSize = 0x20;
-constexpr std::size_t handOffDataSize = 0x1000000;
+using facts::handOffLengthOffset;
+using facts::handOffHeaderSize;
+constexpr std::size_t handOffDataSize = facts::fullImageSize;
 constexpr std::size_t handOffBlockSize = handOffHeaderSize + handOffDataSize;
 
 // Writes header and image straight into the window: zeroed header, magic,

@@ -1,11 +1,13 @@
 // Where the handheld kernel maps the firmware's memory windows into every
-// process: the one place these addresses are written.
+// process, by the names the handheld's side uses.
 #pragma once
 
-// The installed firmware's version record, the flash's page at 0xFF4000.
-constexpr unsigned long handheldVersionRecordAddress = 0xE8FF4000UL;
-constexpr unsigned long handheldVersionRecordFlashOffset = 0xFF4000UL;
+#include "SystemFacts.h"
+
+// The installed firmware's version record, the flash's page holding the record.
+constexpr unsigned long handheldVersionRecordAddress = facts::versionRecordAddress;
+constexpr unsigned long handheldVersionRecordFlashOffset = facts::versionRecordOffset;
 
 // The hand-off window the firmware's flash writer reads.
-constexpr unsigned long handheldHandOffWindowAddress = 0xF2800000UL;
-constexpr unsigned long handheldHandOffWindowSize = 0x1000020UL;
+constexpr unsigned long handheldHandOffWindowAddress = facts::handOffWindowAddress;
+constexpr unsigned long handheldHandOffWindowSize = facts::handOffWindowSize;

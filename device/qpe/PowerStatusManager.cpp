@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "DevicePath.h"
+#include "SystemFacts.h"
 
 PowerStatus parseApmStatus(const std::string& line) {
     PowerStatus status{0, 0xff, 0xff, -1};
@@ -28,7 +29,7 @@ PowerStatus parseApmStatus(const std::string& line) {
 PowerStatus PowerStatusManager::readStatus() {
     // One short line; without blocking, so that no planted pipe can hold the updater.
     std::string line;
-    int fd = openDevicePath("/proc/apm", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = openDevicePath(facts::apmStatusFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         char text[256];
         ssize_t got = ::read(fd, text, sizeof text);

@@ -41,7 +41,7 @@ private slots:
     void linksInPlaceOfTheImageLeadingOutAreRefused() {
         // The first place leads to the machine's own zero device, the second to
         // a good image outside the root: neither may be read.
-        const fs::path image = outside / "ospack.vrom";
+        const fs::path image = outside / facts::imageFileName;
         const std::vector<unsigned char> good = makeTestImage(2);
         std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(good.data()),
                                                      static_cast<std::streamsize>(good.size()));

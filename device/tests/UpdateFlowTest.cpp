@@ -146,7 +146,7 @@ private slots:
 
         const std::vector<unsigned char> block = root.window();
         QCOMPARE(block.size(), std::size_t(0x1000020));
-        QCOMPARE(std::memcmp(block.data(), "VELTA-ROMIMAGE00", 16), 0);
+        QCOMPARE(std::memcmp(block.data(), facts::handOffMagic, sizeof facts::handOffMagic - 1), 0);
         const unsigned char length[4] = {0x00, 0x00, 0x00, 0x01};
         QCOMPARE(std::memcmp(block.data() + 0x10, length, 4), 0);
         const unsigned char zeros[12] = {};

@@ -12,17 +12,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "UpdateImage.h"
 
 static std::string deviceRoot;
 static std::string imagePath;
 
+// The folders down to the image's second place, outermost first.
+static std::vector<std::string> imageFolders() {
+    const std::string folder = facts::remoteFolder;
+    std::vector<std::string> folders;
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+        folders.push_back(folder.substr(0, slash));
+    folders.push_back(folder);
+    return folders;
+}
+
 static void removeDeviceRoot() {
     unlink(imagePath.c_str());
-    unlink((deviceRoot + "/platform.log").c_str());
-    for (const char* dir : {"/home/root/Documents", "/home/root", "/home", ""})
-        rmdir((deviceRoot + dir).c_str());
+    unlink((deviceRoot + facts::platformLog).c_str());
+    std::vector<std::string> folders = imageFolders();
+    for (auto dir = folders.rbegin(); dir != folders.rend(); ++dir)
+        rmdir((deviceRoot + *dir).c_str());
+    rmdir(deviceRoot.c_str());
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -30,9 +43,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!mkdtemp(pattern))
         std::abort();
     deviceRoot = pattern;
-    for (const char* dir : {"/home", "/home/root", "/home/root/Documents"})
+    for (const std::string& dir : imageFolders())
         mkdir((deviceRoot + dir).c_str(), 0700);
-    imagePath = deviceRoot + "/home/root/Documents/ospack.vrom";
+    imagePath = deviceRoot + facts::secondaryImagePath;
     setenv("ROMWRIGHT_DEVICE_ROOT", deviceRoot.c_str(), 1);
     std::atexit(removeDeviceRoot);
     return 0;

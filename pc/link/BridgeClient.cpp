@@ -3,6 +3,7 @@
 #include "BridgeProtocol.h"
 #include "BridgeSettings.h"
 #include "DeviceLink.h"
+#include "SystemFacts.h"
 
 std::string ReadLine(SOCKET s, DWORD limitMs, LineEnd* pEnd) {
     LineEnd end = LINE_CLOSED;
@@ -77,8 +78,7 @@ BOOL CDeviceLink::InstallAndStart() {
     // The package lies where the transfer put it; each command has its own
     // connection. A failed install starts nothing: an updater left from an
     // earlier run would otherwise flash while the owner is told it failed.
-    if (!SendBridgeCommand("QPE/Package", "installPackage(QString)",
-                           "/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk"))
+    if (!SendBridgeCommand("QPE/Package", "installPackage(QString)", facts::remotePackagePath))
         return FALSE;
-    return SendBridgeCommand("QPE/System", "execute(QString)", "romwright");
+    return SendBridgeCommand("QPE/System", "execute(QString)", facts::programName);
 }

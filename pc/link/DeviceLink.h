@@ -8,9 +8,10 @@
 #include <string>
 
 #include "AppPath.h"
+#include "SystemFacts.h"
 
 // The handheld's command bridge port; the connection probe uses it too.
-const unsigned short bridgePort = 4243;
+const unsigned short bridgePort = facts::bridgePort;
 
 // How long the bridge port may keep us waiting, in milliseconds: generous for a
 // docked handheld that is busy installing, yet bounded, so a peer that accepts

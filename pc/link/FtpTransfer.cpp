@@ -5,17 +5,18 @@
 #include <memory>
 #include <new>
 
+#include "SystemFacts.h"
 #include "TransferProgress.h"
 #include "UpdateEvent.h"
 
 namespace {
 
-const INTERNET_PORT ftpPort = 4242;
+const INTERNET_PORT ftpPort = facts::ftpPort;
 const char* const ftpUser = "root";
 const char* const ftpPassword = ""; // the handheld's FTP server takes root without one
-const char* const remoteDirectory = "/home/root/Documents";
-const char* const packageName = "qpe-appROM_1.5.0-1_arm.ipk";
-const char* const imageName = "ospack.vrom";
+const char* const remoteDirectory = facts::remoteFolder;
+const char* const packageName = facts::packageFileName;
+const char* const imageName = facts::imageFileName;
 const DWORD chunkSize = 0x80000;
 
 // The program file's name without its extension.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "DeviceLink.h"
+#include "SystemFacts.h"
 #include "VersionRecord.h"
 
 // Wine's ReadFile reads and then writes one byte of every page of the buffer
@@ -64,7 +65,7 @@ int readImageVersionFile(const std::string& path, unsigned short* pVersion) {
 }
 
 int CDeviceLink::ReadImageVersion(unsigned short* pVersion) {
-    return readImageVersionFile(m_path.GetProgramDir() + "\\ospack.vrom", pVersion);
+    return readImageVersionFile(m_path.GetProgramDir() + "\\" + facts::imageFileName, pVersion);
 }
 
 BOOL CDeviceLink::FindVersionRecord(const unsigned char* pData, unsigned long nLength, unsigned char* pRecord) {

@@ -20,12 +20,13 @@
 #include <unistd.h>
 
 #include "HandheldMemory.h"
+#include "SystemFacts.h"
 
 namespace {
 
-const char* const flashFile = "/firmware/rom.bin";
-const char* const windowFile = "/firmware/handoff-window.bin";
-const char* const platformLog = "/platform.log";
+using facts::flashFile;
+using facts::windowFile;
+using facts::platformLog;
 const unsigned long pageSize = 0x1000UL;
 const size_t pathLimit = 4096;
 const size_t lineLimit = pathLimit + 128; // a path and the words around it
@@ -37,11 +38,11 @@ struct HandheldPath {
     Kind kind;
 };
 const HandheldPath handheldPaths[] = {
-    {"/proc/apm", false, Kind::File},
+    {facts::apmStatusFile, false, Kind::File},
     {"/home/root/", true, Kind::File},
     {"/lib/modules/", true, Kind::File},
-    {"/dev/fb0", false, Kind::Device},
-    {"/dev/apm_bios", false, Kind::Device},
+    {facts::framebufferDevice, false, Kind::Device},
+    {facts::apmDevice, false, Kind::Device},
 };
 
 char deviceRoot[pathLimit];
@@ -95,7 +96,7 @@ void record(const char* line) {
 // As the host platform notes every handheld file the program looks at.
 void recordAccess(const char* path) {
     char line[lineLimit];
-    snprintf(line, sizeof line, "access %s", path);
+    snprintf(line, sizeof line, facts::accessLine, path);
     record(line);
 }
 
@@ -254,8 +255,7 @@ int ioctl(int fd, unsigned long request, ...) {
     for (const OpenDevice& slot : openDevices)
         if (slot.path && slot.fd == fd) {
             char line[160];
-            snprintf(line, sizeof line, "ioctl %s flags=0x%x request=0x%lx arg=%lu", slot.path, slot.flags, request,
-                     argument);
+            snprintf(line, sizeof line, facts::ioctlLine, slot.path, slot.flags, request, argument);
             record(line);
             return 0;
         }
@@ -268,7 +268,7 @@ int system(const char* command) {
     if (!command)
         return 0; // "no shell here"
     char line[lineLimit];
-    snprintf(line, sizeof line, "system %s", command);
+    snprintf(line, sizeof line, facts::systemLine, command);
     record(line);
     return 0;
 }

@@ -4,8 +4,11 @@ import gzip
 import io
 import tarfile
 
-PACKAGE_PATH = "/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk"
-CONTROL = b"Package: qpe-appROM\nVersion: 1.5.0-1\nArchitecture: arm\nDescription: test\n"
+import facts
+
+PACKAGE_PATH = facts.REMOTE_PACKAGE_PATH
+CONTROL = f"Package: {facts.PACKAGE_NAME}\nVersion: {facts.PACKAGE_VERSION}\nArchitecture: arm\nDescription: test\n".encode()
+INSTALLED = f"{facts.PACKAGE_NAME}\t{facts.PACKAGE_VERSION}\n".encode()
 
 
 def targz(members):

@@ -8,12 +8,13 @@ import pytest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
+import facts  # noqa: E402
 import flash_writer  # noqa: E402
 import launcher  # noqa: E402
 import package_installer  # noqa: E402
 from commands import COMMAND_OKAY, CommandTable  # noqa: E402
-from device_root import DeviceRoot  # noqa: E402
-from package_files import (GOOD_DATA, PACKAGE_PATH, corrupt_compression, package,  # noqa: E402
+from device_root import DOCUMENTS, FLASH_SIZE, PLATFORM_LOG, WINDOW, DeviceRoot  # noqa: E402
+from package_files import (GOOD_DATA, INSTALLED, PACKAGE_PATH, corrupt_compression, package,  # noqa: E402
                            package_with_data, targz)
 from switchboard import Switchboard  # noqa: E402
 
@@ -42,19 +43,19 @@ def test_installs_a_package_and_records_it_again_over_itself(device):
     assert [install(commands), install(commands)] == [COMMAND_OKAY, COMMAND_OKAY]
     program = root.resolve("/opt/QtPalmtop/bin/romwright")
     assert os.access(program, os.X_OK) and root.installed.holds(program)
-    assert board.get("installer.installed") == b"qpe-appROM\t1.5.0-1\n" * 2
-    with open(root.resolve("/usr/lib/ipkg/info/qpe-appROM.list")) as f:
+    assert board.get("installer.installed") == INSTALLED * 2
+    with open(root.resolve(f"/usr/lib/ipkg/info/{facts.PACKAGE_NAME}.list")) as f:
         assert "/opt/QtPalmtop/bin/romwright\n" in f.read()
     leftovers = [n for _, _, names in os.walk(root.path) for n in names if n.startswith(".installing-")]
     assert leftovers == []
 
 
 @pytest.mark.parametrize("path, answer", [
-    ("/home/root/Documents/missing.ipk", package_installer.NOT_FOUND),
-    ("/home/root/Documents/../../../etc/passwd", package_installer.REFUSED),
-    ("/tmp/qpe-appROM_1.5.0-1_arm.ipk", package_installer.REFUSED),
-    ("home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk", package_installer.REFUSED),
-    ("/home/root/Documents", package_installer.REFUSED),
+    (f"/{DOCUMENTS}/missing.ipk", package_installer.NOT_FOUND),
+    (f"/{DOCUMENTS}/../../../etc/passwd", package_installer.REFUSED),
+    (f"/tmp/{facts.PACKAGE_FILE_NAME}", package_installer.REFUSED),
+    (PACKAGE_PATH.lstrip("/"), package_installer.REFUSED),
+    (f"/{DOCUMENTS}", package_installer.REFUSED),
 ])
 def test_refuses_what_is_not_a_package_in_documents(device, path, answer):
     _, commands, root = device
@@ -71,7 +72,7 @@ LIMIT = 1 << 20
     (b"not an archive at all", MALFORMED),
     (package(GOOD_DATA)[:-100], MALFORMED),
     (package(GOOD_DATA, names=("debian-binary", "data.tar.gz", "control.tar.gz")), MALFORMED),
-    (package(GOOD_DATA, control=b"Version: 1.5.0-1\n"), MALFORMED),
+    (package(GOOD_DATA, control=f"Version: {facts.PACKAGE_VERSION}\n".encode()), MALFORMED),
     (package(GOOD_DATA + [("./../escaped", b"x", 0o644)]), MALFORMED),
     (package(GOOD_DATA + [("/etc/absolute", b"x", 0o644)]), MALFORMED),
     (package(GOOD_DATA + [("./opt/QtPalmtop/bin/sh", "/bin/sh", 0o777)]), MALFORMED),
@@ -80,7 +81,7 @@ LIMIT = 1 << 20
     (package(GOOD_DATA, control=b"Package: qpe\0x\nVersion: 1\nArchitecture: arm\n"), MALFORMED),
     (package(GOOD_DATA + [("./opt/big", bytes(LIMIT + 1), 0o644)]), TOO_LARGE),
     (package(GOOD_DATA + [(f"./opt/{i}", b"", 0o644) for i in range(LIMIT // 512)]), TOO_LARGE),
-    (package(GOOD_DATA + [("./home/root/Documents", b"x", 0o644)]), package_installer.NOT_INSTALLED),
+    (package(GOOD_DATA + [(f"./{DOCUMENTS}", b"x", 0o644)]), package_installer.NOT_INSTALLED),
     (package(GOOD_DATA + [("./opt/QtPalmtop/bin/romwright", None, 0o755)]), MALFORMED),
     (package(GOOD_DATA + [("./opt/QtPalmtop/bin/romwright/x", b"x", 0o644)]), MALFORMED),
 ], ids=["empty", "garbage", "cut short", "members out of order", "no package name",
@@ -110,20 +111,20 @@ def test_launcher_knows_only_installed_applications(device):
         assert execute(name) == launcher.UNKNOWN_APPLICATION
 
 
-def block(magic=flash_writer.MAGIC, length=0x01000000, fill=0x5A):
-    return magic + length.to_bytes(4, "little") + bytes(12) + bytes([fill]) * 0x1000000
+def block(magic=flash_writer.MAGIC, length=FLASH_SIZE, fill=0x5A):
+    return magic + length.to_bytes(4, "little") + bytes(12) + bytes([fill]) * FLASH_SIZE
 
 
 @pytest.mark.parametrize("window, reason", [
     (block(), None),
-    (block(magic=b"VELTA-ROMIMAGE01"), "bad magic"),
+    (block(magic=flash_writer.MAGIC[:-1] + b"1"), "bad magic"),
     (block(length=0x00F40000), "length 0x00f40000"),
     (block()[:-1], "window too short"),
 ], ids=["good", "bad magic", "short length", "short window"])
 def test_flash_writer_judges_the_block(window, reason):
     data, why = flash_writer.judge_block(window)
     assert why == reason
-    assert (data == bytes([0x5A]) * 0x1000000) if reason is None else data is None
+    assert (data == bytes([0x5A]) * FLASH_SIZE) if reason is None else data is None
 
 
 def test_flash_writer_rewrites_only_on_the_firmware_command(tmp_path):
@@ -132,9 +133,9 @@ def test_flash_writer_rewrites_only_on_the_firmware_command(tmp_path):
     writer = flash_writer.Service(board, CommandTable(), root, "127.0.5.9")
     writer.start()
     try:
-        with open(root.file("firmware/handoff-window.bin"), "wb") as f:
+        with open(root.file(WINDOW), "wb") as f:
             f.write(block(magic=b"wrong magic 0000"))
-        log = root.file("platform.log")
+        log = root.file(PLATFORM_LOG)
         with open(log, "a") as f:
             f.write("ioctl /dev/fb0 flags=0x2 request=0x4611 arg=3\n")
             f.write("ioctl /dev/apm_bios flags=0x802 request=0x4132 arg=0\n")
@@ -142,13 +143,13 @@ def test_flash_writer_rewrites_only_on_the_firmware_command(tmp_path):
         assert board.get("flash.result") == b"refused: bad magic\n"
         assert root.firmware_model_code() == 2
 
-        with open(root.file("firmware/handoff-window.bin"), "wb") as f:
+        with open(root.file(WINDOW), "wb") as f:
             f.write(block())
         with open(log, "a") as f:
             f.write("ioctl /dev/apm_bios flags=0x802 request=0x4132 arg=0\n")
         wait_for(lambda: board.get("flash.result").count(b"\n") == 2)
         assert board.get("flash.result") == b"refused: bad magic\nwritten\n"
-        assert root.read_flash() == bytes([0x5A]) * 0x1000000
+        assert root.read_flash() == bytes([0x5A]) * FLASH_SIZE
     finally:
         writer.stop()
 

@@ -21,6 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 
 from form_points import button_points  # noqa: E402
+import facts  # noqa: E402
 from simulator import SimulatedHandheld  # noqa: E402
 
 CAPTION = "Flash ROM Update Program"
@@ -28,7 +29,7 @@ PACKAGE = os.environ.get("ROMWRIGHT_PACKAGE", "")
 ROMIMAGE = shlex.split(os.environ.get("ROMWRIGHT_ROMIMAGE", ""))
 # The handheld build's package runs on an emulated XScale, the host build's natively.
 CPU = "pxa255" if os.environ.get("ROMWRIGHT_STAND_IN") else "host"
-PACKAGE_ON_DEVICE = "/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk"
+PACKAGE_ON_DEVICE = facts.REMOTE_PACKAGE_PATH
 FORM_POINTS = os.environ.get("ROMWRIGHT_FORM_POINTS", "")
 
 # Run by ctest (device_updater_run), which names the build's files.
@@ -80,13 +81,13 @@ class Handheld(SimulatedHandheld):
 
     def upload(self, local, name):
         with self.ftp() as ftp:
-            ftp.cwd("/home/root/Documents")
+            ftp.cwd(facts.REMOTE_FOLDER)
             with open(local, "rb") as f:
                 ftp.storbinary(f"STOR {name}", f)
 
     def platform_log(self):
         try:
-            with open(self.host_path("platform.log")) as f:
+            with open(self.host_path(facts.PLATFORM_LOG.lstrip("/"))) as f:
                 return f.read()
         except FileNotFoundError:
             return ""
@@ -119,7 +120,7 @@ def handheld(display, buttons):
 
 @pytest.fixture
 def image(tmp_path):
-    path = str(tmp_path / "ospack.vrom")
+    path = str(tmp_path / facts.IMAGE_FILE_NAME)
     payload = tmp_path / "payload"
     payload.write_bytes(os.urandom(1 << 20))
     subprocess.run([*ROMIMAGE, "build", "-o", path, "--rom-version", "1.30", "--model", "2", "--payload", str(payload)],
@@ -130,9 +131,9 @@ def image(tmp_path):
 def install_and_start(handheld, image):
     handheld.upload(PACKAGE, os.path.basename(PACKAGE_ON_DEVICE))
     if image:
-        handheld.upload(image, "ospack.vrom")
+        handheld.upload(image, facts.IMAGE_FILE_NAME)
     assert handheld.bridge(f"CALL QPE/Package installPackage(QString) {PACKAGE_ON_DEVICE} ",
-                           "CALL QPE/System execute(QString) romwright ") == ["200 Command okay"] * 2
+                           f"CALL QPE/System execute(QString) {facts.PROGRAM_NAME} ") == ["200 Command okay"] * 2
     return handheld.visible_window(CAPTION)
 
 
@@ -142,7 +143,7 @@ def exit_status(handheld):
 
 def test_installed_updater_starts_and_no_ends_it(handheld, image):
     main = install_and_start(handheld, image)
-    assert handheld.control("get installer.installed") == b"qpe-appROM\t1.5.0-1\n"
+    assert handheld.control("get installer.installed") == f"{facts.PACKAGE_NAME}\t{facts.PACKAGE_VERSION}\n".encode()
     assert os.access(handheld.host_path("opt/QtPalmtop/bin/romwright"), os.X_OK)
     assert handheld.control("get launcher.cpu") == f"romwright\t{CPU}\n".encode()
     handheld.click_button(main, "pbNo")
@@ -156,15 +157,16 @@ def test_driven_to_a_completed_hand_off(handheld, image):
     handheld.click_button(confirmation, "pbUpdate")
 
     assert wait_for(lambda: handheld.control("get flash.result"), "the flash writer") == b"written\n"
-    with open(image, "rb") as f, open(handheld.host_path("firmware/rom.bin"), "rb") as flash:
+    with open(image, "rb") as f, open(handheld.host_path(facts.FLASH_FILE.lstrip("/")), "rb") as flash:
         assert flash.read() == f.read()
     # The firmware has taken over: the updater stays up with its progress screen.
     handheld.visible_window(CAPTION, other_than=(main, confirmation))
     assert handheld.control("get launcher.exited") == b""
 
 
-SEEN_IMAGE = "access /proc/apm\naccess /home/root/Documents/application/octet-stream/ospack.vrom\n" \
-             "access /home/root/Documents/ospack.vrom\n"
+SEEN_APM = facts.ACCESS_LINE % facts.APM_STATUS_FILE + "\n"
+SEEN_IMAGE = SEEN_APM + "".join(facts.ACCESS_LINE % path + "\n"
+                                for path in (facts.PRIMARY_IMAGE_PATH, facts.SECONDARY_IMAGE_PATH))
 
 
 def spoil(image, how):
@@ -173,18 +175,18 @@ def spoil(image, how):
         return None
     with open(image, "r+b") as f:
         if how == "one byte short":
-            f.truncate(0xFFFFFF)
+            f.truncate(facts.FULL_IMAGE_SIZE - 1)
         elif how == "checksum":
             f.write(b"\xff")  # inside the checksummed region
         elif how == "image model":
-            f.seek(0xFF4016)
+            f.seek(facts.RECORD_OFFSET + facts.RECORD_MODEL_CODE_FIELD)
             f.write(b"\x03\x00")
     return image
 
 
 @pytest.mark.parametrize("settings, how, looked_at", [
     (["device.model_code 3"], "good", ""),
-    (["device.ac_line 0"], "missing", "access /proc/apm\n"),
+    (["device.ac_line 0"], "missing", SEEN_APM),
     ([], "missing", SEEN_IMAGE),
     ([], "one byte short", SEEN_IMAGE),
     ([], "image model", SEEN_IMAGE),
@@ -194,7 +196,7 @@ def test_driven_to_each_failure(handheld, image, settings, how, looked_at):
     for setting in settings:
         handheld.control("set " + setting)
     main = install_and_start(handheld, spoil(image, how))
-    with open(handheld.host_path("firmware/rom.bin"), "rb") as f:
+    with open(handheld.host_path(facts.FLASH_FILE.lstrip("/")), "rb") as f:
         flash_before = f.read()
     handheld.click_button(main, "pbYes")
     handheld.click_button(handheld.visible_window(CAPTION, other_than=(main,)), "pbUpdate")
@@ -207,5 +209,5 @@ def test_driven_to_each_failure(handheld, image, settings, how, looked_at):
     # It stopped where the check failed: no command, no ioctl, flash untouched.
     assert handheld.platform_log() == looked_at
     assert handheld.control("get flash.result") == b""
-    with open(handheld.host_path("firmware/rom.bin"), "rb") as f:
+    with open(handheld.host_path(facts.FLASH_FILE.lstrip("/")), "rb") as f:
         assert f.read() == flash_before

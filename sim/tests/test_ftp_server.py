@@ -9,13 +9,15 @@ import pytest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
 from control import handle_request  # noqa: E402
-from device_root import DOCUMENTS, DeviceRoot  # noqa: E402
+import facts  # noqa: E402
+from device_root import DOCUMENTS, FLASH, FLASH_SIZE, PLATFORM_LOG, DeviceRoot  # noqa: E402
 from ftp_server import PORT, Service  # noqa: E402
 from conftest import start_on_free_address  # noqa: E402
 from loopback import auto_candidates  # noqa: E402
 from switchboard import Switchboard  # noqa: E402
 
 DATA = bytes(range(256)) * 1024  # 256 KiB, several receive blocks
+IMAGE = facts.IMAGE_FILE_NAME
 
 
 @pytest.fixture
@@ -44,14 +46,14 @@ def login(device, passive=False):
 def test_upload_list_delete_in_documents(device, passive):
     board, root, _ = device
     ftp = login(device, passive)
-    ftp.cwd("/home/root/Documents")
-    ftp.storbinary("STOR ospack.vrom", io.BytesIO(DATA))
-    with open(os.path.join(documents(root), "ospack.vrom"), "rb") as f:
+    ftp.cwd("/" + DOCUMENTS)
+    ftp.storbinary(f"STOR {IMAGE}", io.BytesIO(DATA))
+    with open(os.path.join(documents(root), IMAGE), "rb") as f:
         assert f.read() == DATA
     lines = []
-    ftp.retrlines("LIST ospack.vrom", lines.append)
+    ftp.retrlines(f"LIST {IMAGE}", lines.append)
     assert len(lines) == 1 and lines[0].split()[4] == str(len(DATA))
-    ftp.delete("ospack.vrom")
+    ftp.delete(IMAGE)
     ftp.quit()
     assert os.listdir(documents(root)) == []
     commands = board.get("ftp.commands").decode()
@@ -70,35 +72,35 @@ def test_wrong_password_is_refused(device):
 def test_short_listing_reports_one_byte_less(device):
     board, root, _ = device
     ftp = login(device)
-    ftp.cwd("/home/root/Documents")
-    ftp.storbinary("STOR ospack.vrom", io.BytesIO(DATA))
-    board.set("ftp.short_listing", "ospack.vrom")
+    ftp.cwd("/" + DOCUMENTS)
+    ftp.storbinary(f"STOR {IMAGE}", io.BytesIO(DATA))
+    board.set("ftp.short_listing", IMAGE)
     lines = []
-    ftp.retrlines("LIST ospack.vrom", lines.append)
+    ftp.retrlines(f"LIST {IMAGE}", lines.append)
     assert lines[0].split()[4] == str(len(DATA) - 1)
     ftp.voidcmd("TYPE I")
-    assert ftp.size("ospack.vrom") == len(DATA) - 1
-    assert os.path.getsize(os.path.join(documents(root), "ospack.vrom")) == len(DATA)
+    assert ftp.size(IMAGE) == len(DATA) - 1
+    assert os.path.getsize(os.path.join(documents(root), IMAGE)) == len(DATA)
     ftp.quit()
 
 
 def test_drop_in_cuts_only_the_named_file(device):
     board, root, _ = device
-    board.set("ftp.drop_in", "ospack.vrom")
+    board.set("ftp.drop_in", IMAGE)
     ftp = login(device)
-    ftp.cwd("/home/root/Documents")
+    ftp.cwd("/" + DOCUMENTS)
     ftp.storbinary("STOR other.bin", io.BytesIO(DATA))
     with pytest.raises((ftplib.error_temp, ftplib.error_perm, OSError)):
-        ftp.storbinary("STOR ospack.vrom", io.BytesIO(DATA * 8))
+        ftp.storbinary(f"STOR {IMAGE}", io.BytesIO(DATA * 8))
     ftp.close()
     folder = documents(root)
     assert os.path.getsize(os.path.join(folder, "other.bin")) == len(DATA)
-    assert os.path.getsize(os.path.join(folder, "ospack.vrom")) < len(DATA) * 8
+    assert os.path.getsize(os.path.join(folder, IMAGE)) < len(DATA) * 8
 
 
 @pytest.mark.parametrize("key, attempt, code", [
-    ("ftp.refuse_cwd", lambda ftp: ftp.cwd("/home/root/Documents"), "550"),
-    ("ftp.disk_full", lambda ftp: ftp.storbinary("STOR /home/root/Documents/a.bin", io.BytesIO(DATA)), "552"),
+    ("ftp.refuse_cwd", lambda ftp: ftp.cwd("/" + DOCUMENTS), "550"),
+    ("ftp.disk_full", lambda ftp: ftp.storbinary(f"STOR /{DOCUMENTS}/a.bin", io.BytesIO(DATA)), "552"),
 ])
 def test_refusals_and_reset(device, key, attempt, code):
     board, root, _ = device
@@ -149,7 +151,7 @@ def test_listen_off_at_start_up_leaves_the_port_closed(tmp_path):
 ])
 def test_only_documents_is_writable_and_the_firmware_unreachable(device, command):
     board, root, _ = device
-    open(root.file("platform.log"), "w").close()
+    open(root.file(PLATFORM_LOG), "w").close()
     open(os.path.join(documents(root), "kept"), "w").close()
     ftp = login(device)
     ftp.voidcmd("TYPE I")
@@ -167,4 +169,4 @@ def test_only_documents_is_writable_and_the_firmware_unreachable(device, command
     assert sorted(names) == ["home", "proc"]  # no firmware/, no platform.log
     assert sorted(os.listdir(documents(root))) == ["kept"]
     assert not os.path.exists(root.resolve("/home/root/new"))
-    assert os.path.getsize(root.file("firmware/rom.bin")) == 0x1000000
+    assert os.path.getsize(root.file(FLASH)) == FLASH_SIZE

@@ -5,6 +5,7 @@ import ftplib
 import io
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -16,7 +17,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 
 from package_files import GOOD_DATA, PACKAGE_PATH, package  # noqa: E402
-from simulator import HANDHELD, SimulatedHandheld  # noqa: E402
+import facts  # noqa: E402
+from simulator import BRIDGE_PORT, FTP_PORT, HANDHELD, SimulatedHandheld  # noqa: E402
 
 
 def run_handheld(*args, env=None):
@@ -70,6 +72,17 @@ def test_an_unusable_image_tool_is_named_in_one_clear_line(tmp_path, tool, said)
     assert not (root / "firmware" / "rom.bin").exists()
 
 
+def test_a_source_tree_never_built_is_told_to_build_first(tmp_path):
+    sim = tmp_path / "unbuilt" / "sim"
+    shutil.copytree(os.path.dirname(HANDHELD), sim, ignore=shutil.ignore_patterns("tests", "__pycache__"))
+    result = subprocess.run([sys.executable, str(sim / "handheld.py"), "--root", str(tmp_path / "root")],
+                            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+    assert result.returncode != 0
+    assert result.stderr.splitlines() == [
+        f"romwright: {tmp_path / 'unbuilt' / 'build' / 'facts' / 'system_facts.py'} is missing: run scripts/build first"]
+    assert result.stdout == ""
+
+
 def test_help_lists_every_setting_with_its_default(tmp_path):
     result = run_handheld("--help")
     assert result.returncode == 0
@@ -89,12 +102,12 @@ def test_handhelds_start_side_by_side_on_free_addresses(tmp_path):
         for sim in (first, second):
             assert all(int(part) >= 1 for part in sim.addr.split("."))  # IP Setting takes it
             assert sim.request("ping") == b"pong"
-            socket.create_connection((sim.addr, 4242), timeout=10).close()
+            socket.create_connection((sim.addr, FTP_PORT), timeout=10).close()
 
         taken = run_handheld("--addr", first.addr, "--control-port", "0", "--root", str(tmp_path / "c"))
         assert taken.returncode == 2
         assert taken.stderr.strip().splitlines() == [
-            f"handheld.py: {first.addr} port 4243 is not free (Address already in use)"]
+            f"handheld.py: {first.addr} port {BRIDGE_PORT} is not free (Address already in use)"]
 
 
 def test_the_log_tells_each_event_in_one_line_and_never_a_password(tmp_path):
@@ -107,7 +120,7 @@ def test_the_log_tells_each_event_in_one_line_and_never_a_password(tmp_path):
             ftp.storbinary(f"STOR {PACKAGE_PATH}", io.BytesIO(package_data))
             with pytest.raises(ftplib.error_perm):
                 ftp.sendcmd("NOOP \x1b[2J")
-        with socket.create_connection((sim.addr, 4243), timeout=10) as s:
+        with socket.create_connection((sim.addr, BRIDGE_PORT), timeout=10) as s:
             s.sendall(b"USER root\nPASS Wrong-Pw-7\n")
             s.makefile("rb").readline()
         assert sim.bridge(f"CALL QPE/Package installPackage(QString) {PACKAGE_PATH} ",
@@ -123,7 +136,7 @@ def test_the_log_tells_each_event_in_one_line_and_never_a_password(tmp_path):
     for event in ["ftp 127.0.0.1:", " connected", " logged in as root",
                   f"STOR {PACKAGE_PATH}: {len(package_data)} bytes in ", "NOOP \\x1b[2J",
                   "bridge login as root refused", "bridge login as root accepted",
-                  f"installer install {PACKAGE_PATH}: 200 Command okay (qpe-appROM 1.5.0-1, 2 files)",
+                  f"installer install {PACKAGE_PATH}: 200 Command okay ({facts.PACKAGE_NAME} {facts.PACKAGE_VERSION}, 2 files)",
                   "launcher started romwright (pid ", ") ended with status 0", "control set ftp.rate 1000"]:
         assert event in text
     assert "Secret-Pw-42" not in text and "Wrong-Pw-7" not in text

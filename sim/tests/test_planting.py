@@ -12,11 +12,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 
 from package_files import GOOD_DATA, PACKAGE_PATH, package  # noqa: E402
+import facts  # noqa: E402
 from simulator import SimulatedHandheld  # noqa: E402
 
 BIN = "/opt/QtPalmtop/bin"
 ENTRY = "/opt/QtPalmtop/apps/Applications/planted.desktop"
-DOCUMENTS = "/home/root/Documents"
+DOCUMENTS = facts.REMOTE_FOLDER
 
 
 class Handheld(SimulatedHandheld):
@@ -47,7 +48,7 @@ def store_into_bin(handheld, program):
 def chmod_in_documents(handheld, program):
     handheld.store(f"{DOCUMENTS}/planted", program)
     handheld.refused(f"SITE CHMOD 755 {DOCUMENTS}/planted", f"SITE CHMOD 755 {BIN}")
-    return ["planted", "../../../home/root/Documents/planted"]
+    return ["planted", f"../../..{DOCUMENTS}/planted"]
 
 
 def rename_into_bin(handheld, program):

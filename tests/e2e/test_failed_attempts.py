@@ -10,6 +10,8 @@ import pytest
 from whole_update import (IMAGE, PACKAGE, REPO, Build, SimulatedHandheld, UpdateFailed,
                           prepare_pc_folder, run_pc_side, wait_for, windows_path)
 
+import facts  # noqa: E402  (whole_update puts sim/ on the path)
+
 pytestmark = pytest.mark.skipif(not os.environ.get("DISPLAY"), reason="needs an X display")
 
 INSTALL_FAILED = "message: Unable to install the program on the Tavrin."
@@ -25,7 +27,7 @@ def build():
 
 
 def documents(root, name):
-    return os.path.join(root, "home", "root", "Documents", name)
+    return os.path.join(root, facts.REMOTE_FOLDER.lstrip("/"), name)
 
 
 def started_programs(handheld):

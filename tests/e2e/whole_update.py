@@ -34,8 +34,10 @@ sys.path.insert(0, os.path.join(REPO, "tests", "support"))
 from form_points import button_points  # noqa: E402
 from simulator import SimulatedHandheld  # noqa: E402
 
-PACKAGE = "qpe-appROM_1.5.0-1_arm.ipk"
-IMAGE = "ospack.vrom"
+import facts  # noqa: E402  (simulator puts sim/ on the path)
+
+PACKAGE = facts.PACKAGE_FILE_NAME
+IMAGE = facts.IMAGE_FILE_NAME
 DEVICE_CAPTION = "Flash ROM Update Program"
 STEP_LIMIT_S = 60
 # The PC's whole attempt, the transfer over a slow link included.
@@ -190,7 +192,8 @@ class HandheldDisplay:
 
         def settled():
             looks.append(self.pixels())
-            drawn = looks[-1] and looks[-1].count(looks[-1][:1]) != len(looks[-1])
+            # A screen of one colour is a window mapped but not drawn yet.
+            drawn = looks[-1] and looks[-1].count(looks[-1][:3]) * 3 != len(looks[-1])
             return drawn and looks[-1] == looks[-2]
 
         wait_for(settled, "a still picture of the handheld's screen")
@@ -205,9 +208,9 @@ def prepare_pc_folder(build, folder, version):
     shutil.copy(build.package, folder)
     payload = os.path.join(folder, "..", "firmware-payload.bin")
     with open(payload, "wb") as f:
-        f.write(os.urandom(0xFE0000))
+        f.write(os.urandom(facts.CHECKSUM_REGION_SIZE))
     subprocess.run([build.romimage, "build", "-o", os.path.join(folder, IMAGE), "--rom-version", version,
-                    "--model", "2", "--payload", payload], check=True, capture_output=True)
+                    "--model", str(facts.QV7300_MODEL_CODE), "--payload", payload], check=True, capture_output=True)
     os.remove(payload)
 
 
@@ -331,7 +334,8 @@ def whole_update(workdir, build=None, version="1.30", say=print, rate=0, call_de
         settings = simulator_settings(display.name, rate, call_delay)
         with start_handheld(device_root, settings, log) as handheld:
             link = f"{rate / 1e6:.1f} MB/s" if rate else "unlimited"
-            narrate(f"handheld: simulated at {handheld.addr} (FTP 4242, bridge 4243), root {device_root}, "
+            narrate(f"handheld: simulated at {handheld.addr} (FTP {facts.FTP_PORT}, bridge {facts.BRIDGE_PORT}), "
+                    f"root {device_root}, "
                     f"link {link}, {call_delay} s a bridge command, screen {display.name}")
             pc_done = threading.Event()
             device = {}

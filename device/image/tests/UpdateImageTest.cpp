@@ -15,8 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const primaryPath = "home/root/Documents/application/octet-stream/ospack.vrom";
-const char* const secondaryPath = "home/root/Documents/ospack.vrom";
+// Both places relative to the device root.
+const char* const primaryPath = facts::primaryImagePath + 1;
+const char* const secondaryPath = facts::secondaryImagePath + 1;
 
 // A device root of its own for each test, named to the device code through
 // the environment as the simulator names it.

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks the built updater package with Debian's own tools.
 
-    package_test.py PACKAGE BUILD_IPK STRIP QT_VERSION PROGRAM DESKTOP CONTROL VERSION
+    package_test.py PACKAGE BUILD_IPK STRIP QT_VERSION PROGRAM DESKTOP CONTROL VERSION NAME
 
 With ROMWRIGHT_PACKAGE_SHIPS set (the handheld build) the program inside must
 also be the handheld's own.
@@ -14,8 +14,12 @@ import sys
 import tempfile
 import unittest
 
-PACKAGE, BUILD_IPK, *INPUTS = sys.argv[1:9]
-del sys.argv[1:9]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "sim"))
+
+from facts import PACKAGE_FILE_NAME, PACKAGE_NAME, PACKAGE_VERSION, PLATFORM_LOG  # noqa: E402
+
+PACKAGE, BUILD_IPK, *INPUTS = sys.argv[1:10]
+del sys.argv[1:10]
 QT_VERSION = INPUTS[1]
 SHIPS = bool(os.environ.get("ROMWRIGHT_PACKAGE_SHIPS"))
 ELF_MACHINE_ARM = 40
@@ -42,7 +46,7 @@ def packed_program(out):
 
 class PackageTest(unittest.TestCase):
     def test_file_name(self):
-        self.assertEqual(os.path.basename(PACKAGE), "qpe-appROM_1.5.0-1_arm.ipk")
+        self.assertEqual(os.path.basename(PACKAGE), PACKAGE_FILE_NAME)
 
     def test_members_in_installer_order(self):
         self.assertEqual(run("ar", "t", PACKAGE).split(), ["debian-binary", "control.tar.gz", "data.tar.gz"])
@@ -50,8 +54,8 @@ class PackageTest(unittest.TestCase):
 
     def test_control_data(self):
         fields = control_fields()
-        self.assertEqual(fields["Package"], "qpe-appROM")
-        self.assertEqual(fields["Version"], "1.5.0-1")
+        self.assertEqual(fields["Package"], PACKAGE_NAME)
+        self.assertEqual(fields["Version"], PACKAGE_VERSION)
         self.assertEqual(fields["Architecture"], "arm")
         self.assertTrue(fields["Description"])
         self.assertTrue(fields["Maintainer"])
@@ -90,7 +94,7 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(int.from_bytes(program[18:20], "little"), ELF_MACHINE_ARM)
         # The handheld platform: literal windows, no device root of a simulator.
         self.assertNotIn(b"ROMWRIGHT_DEVICE_ROOT", program)
-        self.assertNotIn(b"platform.log", program)
+        self.assertNotIn(PLATFORM_LOG.lstrip("/").encode(), program)
         # Stripped with the ARM strip.
         self.assertNotIn(".symtab", symbols)
 

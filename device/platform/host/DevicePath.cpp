@@ -2,10 +2,11 @@
 
 #include "BeneathRoot.h"
 #include "HostRecord.h"
+#include "SystemFacts.h"
 
 // Every handheld path the updater uses is recorded, so a test can tell which
 // files a run looked at.
 int openDevicePath(const char* handheldPath, int flags, mode_t mode) {
-    recordPlatformCall(std::string("access ") + handheldPath);
+    recordPlatformCall(platformLine(facts::accessLine, handheldPath));
     return openBeneathDeviceRoot(handheldPath, flags, mode);
 }

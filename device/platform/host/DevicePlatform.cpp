@@ -10,14 +10,15 @@
 #include "BeneathRoot.h"
 #include "HandheldMemory.h"
 #include "HostRecord.h"
+#include "SystemFacts.h"
 
 // The simulator keeps the flash content and the hand-off window as files in
 // the device root. They are mapped where the kernel chooses: the updater only
 // reads and writes through the pointers, and the handheld's own addresses may
 // be taken on the host (AddressSanitizer reserves that range).
 namespace {
-const char* const flashFile = "/firmware/rom.bin";
-const char* const windowFile = "/firmware/handoff-window.bin";
+using facts::flashFile;
+using facts::windowFile;
 const unsigned long pageSize = 0x1000UL;
 
 void* mapFile(int fd, unsigned long length, int prot, off_t offset) {
@@ -67,11 +68,8 @@ unsigned char* handOffWindow() {
     return window;
 }
 
-void runShellCommand(const char* command) { recordPlatformCall(std::string("system ") + command); }
+void runShellCommand(const char* command) { recordPlatformCall(platformLine(facts::systemLine, command)); }
 
 void deviceIoctl(const char* devicePath, int openFlags, unsigned long request, unsigned long argument) {
-    char line[160];
-    std::snprintf(line, sizeof line, "ioctl %s flags=0x%x request=0x%lx arg=%lu", devicePath, openFlags, request,
-                  argument);
-    recordPlatformCall(line);
+    recordPlatformCall(platformLine(facts::ioctlLine, devicePath, openFlags, request, argument));
 }

@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "BeneathRoot.h"
+#include "SystemFacts.h"
 
 std::string deviceRoot() {
     const char* root = std::getenv("ROMWRIGHT_DEVICE_ROOT");
@@ -15,8 +19,21 @@ std::string deviceRoot() {
     return base;
 }
 
+std::string platformLine(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    std::vector<char> text(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    return std::string(text.data(), text.size() - 1);
+}
+
 void recordPlatformCall(const std::string& line) {
-    int fd = openBeneathDeviceRoot("/platform.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
+    int fd = openBeneathDeviceRoot(facts::platformLog, O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (fd < 0)
         return;
     std::string text = line + "\n";

@@ -8,6 +8,9 @@
 // empty when none is named.
 std::string deviceRoot();
 
+// One line of the platform log from one of its formats (printf's).
+std::string platformLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Appends the line to <device root>/platform.log in one write, so lines from
 // one process never interleave; does nothing without a device root.
 void recordPlatformCall(const std::string& line);

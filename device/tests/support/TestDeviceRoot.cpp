@@ -11,12 +11,12 @@
 
 namespace fs = std::filesystem;
 
-const char* const primaryImagePath = "/home/root/Documents/application/octet-stream/ospack.vrom";
-const char* const secondaryImagePath = "/home/root/Documents/ospack.vrom";
+const char* const primaryImagePath = facts::primaryImagePath;
+const char* const secondaryImagePath = facts::secondaryImagePath;
 
 namespace {
-const unsigned long flashSize = 0x1000000;
-const unsigned long windowSize = 0x1000020;
+const unsigned long flashSize = facts::fullImageSize;
+const unsigned long windowSize = facts::handOffWindowSize;
 
 void writeAt(const std::string& file, unsigned long offset, const std::vector<unsigned char>& bytes) {
     std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
@@ -33,14 +33,14 @@ TestDeviceRoot::TestDeviceRoot() {
         throw std::runtime_error("cannot create a device root");
     root = pattern;
     setenv("ROMWRIGHT_DEVICE_ROOT", root.c_str(), 1);
-    fs::create_directories(hostPath("/home/root/Documents/application/octet-stream"));
+    fs::create_directories(hostPath(std::string(facts::remoteFolder) + "/" + facts::imageSubfolder));
     fs::create_directories(hostPath("/proc"));
     fs::create_directories(hostPath("/firmware"));
-    { std::ofstream(hostPath("/firmware/rom.bin"), std::ios::binary); }
-    fs::resize_file(hostPath("/firmware/rom.bin"), flashSize);
-    { std::ofstream(hostPath("/firmware/handoff-window.bin"), std::ios::binary); }
-    fs::resize_file(hostPath("/firmware/handoff-window.bin"), windowSize);
-    setFirmwareModelCode(2);
+    { std::ofstream(hostPath(facts::flashFile), std::ios::binary); }
+    fs::resize_file(hostPath(facts::flashFile), flashSize);
+    { std::ofstream(hostPath(facts::windowFile), std::ios::binary); }
+    fs::resize_file(hostPath(facts::windowFile), windowSize);
+    setFirmwareModelCode(qv7300ModelCode);
     setAcLine(1);
 }
 
@@ -59,12 +59,12 @@ void TestDeviceRoot::setFirmwareModelCode(unsigned short model) {
     firmware.modelCode = model;
     std::vector<unsigned char> flash = buildImage(firmware);
     auto record = flash.begin() + versionRecordOffset;
-    writeAt(hostPath("/firmware/rom.bin"), versionRecordOffset,
+    writeAt(hostPath(facts::flashFile), versionRecordOffset,
             std::vector<unsigned char>(record, record + versionRecordSize));
 }
 
 void TestDeviceRoot::setAcLine(int acLineStatus) {
-    std::ofstream(hostPath("/proc/apm")) << "1.16 1.2 0x03 0x0" << acLineStatus << " 0x00 0x01 87% -1 ?\n";
+    std::ofstream(hostPath(facts::apmStatusFile)) << "1.16 1.2 0x03 0x0" << acLineStatus << " 0x00 0x01 87% -1 ?\n";
 }
 
 void TestDeviceRoot::putFile(const std::string& handheldPath, const std::vector<unsigned char>& bytes) {
@@ -79,7 +79,7 @@ void TestDeviceRoot::removeImages() {
 
 std::vector<std::string> TestDeviceRoot::platformLog() const {
     std::vector<std::string> lines;
-    std::ifstream in(hostPath("/platform.log"));
+    std::ifstream in(hostPath(facts::platformLog));
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
@@ -92,10 +92,10 @@ bool TestDeviceRoot::logHasLineStartingWith(const std::string& prefix) const {
     return false;
 }
 
-void TestDeviceRoot::clearPlatformLog() { fs::remove(hostPath("/platform.log")); }
+void TestDeviceRoot::clearPlatformLog() { fs::remove(hostPath(facts::platformLog)); }
 
 std::vector<unsigned char> TestDeviceRoot::window() const {
-    std::ifstream in(hostPath("/firmware/handoff-window.bin"), std::ios::binary);
+    std::ifstream in(hostPath(facts::windowFile), std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -105,4 +105,4 @@ bool TestDeviceRoot::windowIsAllZero() const {
 }
 
 // In place: the window stays mapped in the test process.
-void TestDeviceRoot::zeroWindow() { writeAt(hostPath("/firmware/handoff-window.bin"), 0, std::vector<unsigned char>(windowSize)); }
+void TestDeviceRoot::zeroWindow() { writeAt(hostPath(facts::windowFile), 0, std::vector<unsigned char>(windowSize)); }

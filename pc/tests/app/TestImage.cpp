@@ -2,12 +2,13 @@
 
 #include <windows.h>
 
+#include "SystemFacts.h"
 #include "TestEnvironment.h"
 #include "UpdateImageBytes.h"
 
 void writeUpdateImage(const std::string& folder, unsigned short version)
 {
-    writeWholeFile(folder + "\\ospack.vrom", imageWithVersion(version));
+    writeWholeFile(folder + "\\" + facts::imageFileName, imageWithVersion(version));
 }
 
 std::string ownProgramFolder()

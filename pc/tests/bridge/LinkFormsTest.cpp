@@ -20,7 +20,7 @@ TEST(DeviceAddress, NewLinkIsTheDockedHandheld) {
     sockaddr_in to = link.BridgeAddress();
     const unsigned char* bytes = addressBytesOf(to);
     EXPECT_EQ(to.sin_family, AF_INET);
-    EXPECT_EQ(to.sin_port, htons(4243));
+    EXPECT_EQ(to.sin_port, htons(facts::bridgePort));
     EXPECT_EQ(bytes[0], 0xC0);
     EXPECT_EQ(bytes[1], 0xA8);
     EXPECT_EQ(bytes[2], 0x81);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DeviceLink.h"
+#include "SystemFacts.h"
 #include "ImageVersionProbe.h"
 #include "TestEnvironment.h"
 #include "UpdateImageBytes.h"
@@ -25,7 +26,7 @@ class ImageProbeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = makeScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        path = folder + "\\ospack.vrom";
+        path = folder + "\\" + facts::imageFileName;
     }
 
     int probe(unsigned short& version) {
@@ -110,7 +111,7 @@ TEST_F(ImageProbeTest, FileOpenForWritingElsewhereFails) {
 // The program's own probe reads "ospack.vrom" from its program directory.
 TEST(DeviceLinkImageVersion, ReadsTheImageBesideTheProgram) {
     CDeviceLink link;
-    std::string path = link.m_path.GetProgramDir() + "\\ospack.vrom";
+    std::string path = link.m_path.GetProgramDir() + "\\" + facts::imageFileName;
     std::string image = imageWithVersion(0x0130);
     writeWholeFile(path, image);
 

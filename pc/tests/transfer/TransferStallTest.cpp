@@ -8,12 +8,13 @@
 
 #include "FtpTransfer.h"
 #include "SimControl.h"
+#include "SystemFacts.h"
 #include "TestEnvironment.h"
 
 namespace {
 
-const char* const packageName = "qpe-appROM_1.5.0-1_arm.ipk";
-const char* const imageName = "ospack.vrom";
+const char* const packageName = facts::packageFileName;
+const char* const imageName = facts::imageFileName;
 const DWORD shortLimitMs = 1500;
 
 std::string remotePath(const char* name) { return simDeviceRoot() + "\\home\\root\\Documents\\" + name; }
@@ -40,7 +41,7 @@ TEST_P(TransferStall, FailsWithinTheLimitDeletesWhatItSentAndLeavesNothingInTheW
     sim.Reset();
     const std::string programDir = makeScratchFolder(c.name);
     writeWholeFile(programDir + "\\" + packageName, std::string(300000, 'p'));
-    writeWholeFile(programDir + "\\" + imageName, std::string(16777216, 'i'));
+    writeWholeFile(programDir + "\\" + imageName, std::string(facts::fullImageSize, 'i'));
     writeWholeFile(remotePath(packageName), "earlier package");
     writeWholeFile(remotePath(imageName), "earlier image");
     sim.Set(c.switchKey, c.switchValue);

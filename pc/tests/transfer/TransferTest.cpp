@@ -8,13 +8,14 @@
 #include "DeviceLink.h"
 #include "FtpTransfer.h"
 #include "SimControl.h"
+#include "SystemFacts.h"
 #include "TestEnvironment.h"
 #include "UpdateEvent.h"
 
 namespace {
 
-const char* const packageName = "qpe-appROM_1.5.0-1_arm.ipk";
-const char* const imageName = "ospack.vrom";
+const char* const packageName = facts::packageFileName;
+const char* const imageName = facts::imageFileName;
 const int missing = -1;
 
 // Bytes that differ from chunk to chunk, so a misplaced chunk shows.
@@ -154,7 +155,7 @@ const std::string kDeleteImage = std::string("DELE ") + imageName + "\n";
 const std::string kWholeTransfer = kLogin + kStorePackage + kListing + kStoreImage + kListing;
 
 TEST_F(TransferTest, ShippedSizesArriveWholeWithThirtyThreeProgressValues) {
-    PlaceLocal(300000, 16777216);
+    PlaceLocal(300000, facts::fullImageSize);
 
     EXPECT_TRUE(Transfer(m_window.Handle()));
 

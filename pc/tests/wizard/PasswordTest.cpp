@@ -10,6 +10,7 @@
 
 #include "BridgeSettings.h"
 #include "SimControl.h"
+#include "SystemFacts.h"
 #include "TestEnvironment.h"
 #include "UiDriver.h"
 #include "WindowPng.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const char* const kPackageName = "qpe-appROM_1.5.0-1_arm.ipk";
+const char* const kPackageName = facts::packageFileName;
 
 // The PASS lines the bridge received, in order.
 std::vector<std::string> passLines(const std::string& received) {
@@ -45,7 +46,7 @@ protected:
         m_folder = makeScratchFolder(m_name);
         ASSERT_TRUE(CopyFileA(programPath().c_str(), (m_folder + "\\romwright.exe").c_str(), FALSE));
         writeWholeFile(m_folder + "\\" + kPackageName, std::string(300000, 'p'));
-        writeWholeFile(m_folder + "\\ospack.vrom", imageWithVersion(0x0130));
+        writeWholeFile(m_folder + "\\" + facts::imageFileName, imageWithVersion(0x0130));
     }
     void TearDown() override { forgetBridgePassword(); }
 

@@ -10,6 +10,7 @@
 
 #include "ImageLayout.h"
 #include "SimControl.h"
+#include "SystemFacts.h"
 #include "TestEnvironment.h"
 #include "UiDriver.h"
 #include "WindowPng.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const char* const kPackageName = "qpe-appROM_1.5.0-1_arm.ipk";
+const char* const kPackageName = facts::packageFileName;
 const int kColumnControls[] = {IDC_UPDATE,       IDC_IP_SETTING, IDCANCEL,
                                IDC_UPDATE_LABEL, IDC_IP_LABEL,   IDC_CANCEL_LABEL};
 
@@ -41,8 +42,8 @@ public:
     explicit SilentHandheld(const char* address) {
         WSADATA data;
         WSAStartup(MAKEWORD(1, 1), &data);
-        m_bridge = listenOn(address, 4243);
-        m_ftp = listenOn(address, 4242);
+        m_bridge = listenOn(address, facts::bridgePort);
+        m_ftp = listenOn(address, facts::ftpPort);
     }
     ~SilentHandheld() {
         Hangs();
@@ -87,7 +88,7 @@ protected:
         m_sim.Reset();
     }
 
-    void WriteImage(unsigned short version) { writeWholeFile(m_folder + "\\ospack.vrom", imageWithVersion(version)); }
+    void WriteImage(unsigned short version) { writeWholeFile(m_folder + "\\" + facts::imageFileName, imageWithVersion(version)); }
 
     void Shot(HWND hWnd, const std::string& state) {
         std::string path = artifactPath("wizard-" + m_name + "-" + state + ".png");
@@ -284,7 +285,7 @@ TEST_F(WizardTest, SuccessShowsTheCompletionDialogThenEnds) {
     std::string bytes;
     EXPECT_TRUE(readWholeFile(documents + kPackageName, bytes));
     EXPECT_EQ(bytes.size(), 300000u);
-    EXPECT_TRUE(readWholeFile(documents + "ospack.vrom", bytes));
+    EXPECT_TRUE(readWholeFile(documents + facts::imageFileName, bytes));
     EXPECT_EQ(bytes.size(), fullImageSize);
 
     std::string page1 = controlText(finish, IDC_MESSAGE);

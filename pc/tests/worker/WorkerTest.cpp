@@ -8,14 +8,15 @@
 
 #include "DeviceLink.h"
 #include "SimControl.h"
+#include "SystemFacts.h"
 #include "TestEnvironment.h"
 #include "UpdateEvent.h"
 #include "UpdateWorker.h"
 
 namespace {
 
-const char* const kPackageName = "qpe-appROM_1.5.0-1_arm.ipk";
-const char* const kImageName = "ospack.vrom";
+const char* const kPackageName = facts::packageFileName;
+const char* const kImageName = facts::imageFileName;
 
 std::string eventName(WPARAM code) {
     switch (code) {

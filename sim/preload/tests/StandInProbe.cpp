@@ -26,11 +26,11 @@ int main(int argc, char** argv) {
     window[handheldHandOffWindowSize - 1] = 0x5A;
 
     (void)std::system((std::string("touch ") + argv[1]).c_str());
-    int fd = ::open("/dev/apm_bios", O_RDWR | O_NONBLOCK);
-    (void)::ioctl(fd, 0x4132UL, 0UL);
+    int fd = ::open(facts::apmDevice, O_RDWR | O_NONBLOCK);
+    (void)::ioctl(fd, facts::apmStartFlashWriter, 0UL);
     ::close(fd);
     char apm[128] = "";
-    if (FILE* f = std::fopen("/proc/apm", "r")) {
+    if (FILE* f = std::fopen(facts::apmStatusFile, "r")) {
         if (!std::fgets(apm, sizeof apm, f))
             apm[0] = '\0';
         std::fclose(f);

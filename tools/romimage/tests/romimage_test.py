@@ -14,7 +14,11 @@ import unittest
 
 ROMIMAGE = None
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
-FULL = 0x1000000
+sys.path.insert(0, os.path.join(REPO, "sim"))
+
+import facts  # noqa: E402
+
+FULL = facts.FULL_IMAGE_SIZE
 DAMAGED = "Image file for updating are \ndamaged."
 NOT_QV7300 = "Image file for updating are \nnot for QV-7300."
 NO_RECORD = "Unable to read new ROM image."
@@ -31,7 +35,7 @@ def word(data, offset):
 
 
 def region_sum(data):
-    return sum(word(data, i) for i in range(0, 0xFE0000, 2)) & 0xFFFF
+    return sum(word(data, i) for i in range(0, facts.CHECKSUM_REGION_SIZE, 2)) & 0xFFFF
 
 
 def set_byte(offset, value):
@@ -145,7 +149,7 @@ class RomimageTest(unittest.TestCase):
                     data = f.read()
                 checksum = region_sum(data)
                 self.assertEqual(len(data), FULL)
-                self.assertEqual(data[offset:offset + 16], b"VELTA QV-series ")
+                self.assertEqual(data[offset:offset + len(facts.RECORD_TAG)], facts.RECORD_TAG)
                 self.assertEqual((word(data, offset + 0x12), word(data, 0xFF4016), word(data, 0xFF4014)),
                                  (code, model, checksum))
                 if "--payload" in args:

@@ -1,0 +1,74 @@
+# The system's facts: every port, folder, name, offset and line format that
+# more than one part of the system must agree on, written once, here.
+#
+# Configuring any build generates from this list
+#   <build dir>/facts/SystemFacts.h   for the C++ side (target romwright_facts);
+#   build/facts/system_facts.py       for the Python side, at one fixed place
+#                                     under the source tree's build/ folder, so
+#                                     the simulator, the test harness, the
+#                                     end-to-end driver and the benchmarks find
+#                                     it from the source tree whichever build
+#                                     made it (sim/facts.py loads it).
+# Every build writes the same Python module, and only when it changed.
+
+# The updater package the PC uploads and the handheld installs.
+set(ROMWRIGHT_PACKAGE_NAME "qpe-appROM")
+set(ROMWRIGHT_PACKAGE_VERSION "1.5.0-1")
+set(ROMWRIGHT_PACKAGE_FILE_NAME "${ROMWRIGHT_PACKAGE_NAME}_${ROMWRIGHT_PACKAGE_VERSION}_arm.ipk")
+set(ROMWRIGHT_PROGRAM_NAME "romwright")
+set(ROMWRIGHT_IMAGE_FILE_NAME "ospack.vrom")
+
+# Where the PC puts both files on the handheld, and the image's first place.
+set(ROMWRIGHT_REMOTE_FOLDER "/home/root/Documents")
+set(ROMWRIGHT_IMAGE_SUBFOLDER "application/octet-stream")
+
+# The handheld's services on its network address.
+set(ROMWRIGHT_FTP_PORT 4242)
+set(ROMWRIGHT_BRIDGE_PORT 4243)
+
+# The update image: no header, every field at a fixed offset, little-endian.
+set(ROMWRIGHT_FULL_IMAGE_SIZE 0x1000000)
+set(ROMWRIGHT_SHORT_IMAGE_SIZE 0xF40000)
+set(ROMWRIGHT_CHECKSUM_REGION_SIZE 0xFE0000)
+set(ROMWRIGHT_RECORD_OFFSET 0xFF4000)
+set(ROMWRIGHT_FALLBACK_RECORD_OFFSET 0xFA1000)
+set(ROMWRIGHT_RECORD_SIZE 24)
+set(ROMWRIGHT_RECORD_TAG "VELTA QV-series ")
+set(ROMWRIGHT_RECORD_RESERVED_FIELD 0x10)
+set(ROMWRIGHT_RECORD_VERSION_FIELD 0x12)
+set(ROMWRIGHT_RECORD_CHECKSUM_FIELD 0x14)
+set(ROMWRIGHT_RECORD_MODEL_CODE_FIELD 0x16)
+set(ROMWRIGHT_QV7300_MODEL_CODE 2)
+
+# The block the firmware's flash writer reads from the hand-off window.
+set(ROMWRIGHT_HAND_OFF_MAGIC "VELTA-ROMIMAGE00")
+set(ROMWRIGHT_HAND_OFF_LENGTH_OFFSET 0x10)
+set(ROMWRIGHT_HAND_OFF_HEADER_SIZE 0x20)
+
+# The firmware's memory windows, where the handheld kernel maps them.
+set(ROMWRIGHT_VERSION_RECORD_ADDRESS 0xE8FF4000)
+set(ROMWRIGHT_HAND_OFF_WINDOW_ADDRESS 0xF2800000)
+set(ROMWRIGHT_HAND_OFF_WINDOW_SIZE 0x1000020)
+
+# The handheld's devices the updater drives, and the firmware's own command.
+set(ROMWRIGHT_APM_STATUS_FILE "/proc/apm")
+set(ROMWRIGHT_APM_DEVICE "/dev/apm_bios")
+set(ROMWRIGHT_FRAMEBUFFER_DEVICE "/dev/fb0")
+set(ROMWRIGHT_APM_START_FLASH_WRITER 0x4132) # _IO('A', 0x32)
+
+# The simulated handheld's device root: the files that stand for the flash and
+# the hand-off window, and the log of what the updater asked of the machine,
+# one line a call in these formats (printf's, which Python's % also reads).
+set(ROMWRIGHT_FLASH_FILE "/firmware/rom.bin")
+set(ROMWRIGHT_WINDOW_FILE "/firmware/handoff-window.bin")
+set(ROMWRIGHT_PLATFORM_LOG "/platform.log")
+set(ROMWRIGHT_ACCESS_LINE "access %s")
+set(ROMWRIGHT_SYSTEM_LINE "system %s")
+set(ROMWRIGHT_IOCTL_LINE "ioctl %s flags=0x%x request=0x%lx arg=%lu")
+
+set(ROMWRIGHT_FACTS_INCLUDE_DIR ${CMAKE_BINARY_DIR}/facts)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/SystemFacts.h.in ${ROMWRIGHT_FACTS_INCLUDE_DIR}/SystemFacts.h @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/system_facts.py.in ${PROJECT_SOURCE_DIR}/build/facts/system_facts.py @ONLY)
+
+add_library(romwright_facts INTERFACE)
+target_include_directories(romwright_facts INTERFACE ${ROMWRIGHT_FACTS_INCLUDE_DIR})
