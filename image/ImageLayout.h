@@ -21,10 +21,10 @@ using facts::versionRecordTag;
 constexpr std::size_t versionRecordTagSize = sizeof versionRecordTag - 1;
 
 // Field offsets within the record; the reserved field belongs to the firmware.
-using facts::recordReservedField;
-using facts::recordVersionField;
 using facts::recordChecksumField;
 using facts::recordModelCodeField;
+using facts::recordReservedField;
+using facts::recordVersionField;
 
 using facts::qv7300ModelCode;
 

@@ -19,8 +19,7 @@ long findVersionRecordOffset(const unsigned char* data, unsigned long length) {
     return -1;
 }
 
-bool findVersionRecord(const unsigned char* data, unsigned long length,
-                       unsigned char record[versionRecordSize]) {
+bool findVersionRecord(const unsigned char* data, unsigned long length, unsigned char record[versionRecordSize]) {
     long offset = findVersionRecordOffset(data, length);
     if (offset < 0)
         return false;

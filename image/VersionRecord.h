@@ -10,8 +10,7 @@
 long findVersionRecordOffset(const unsigned char* data, unsigned long length);
 
 // Copies the record found by findVersionRecordOffset() into record.
-bool findVersionRecord(const unsigned char* data, unsigned long length,
-                       unsigned char record[versionRecordSize]);
+bool findVersionRecord(const unsigned char* data, unsigned long length, unsigned char record[versionRecordSize]);
 
 inline unsigned short recordVersion(const unsigned char* record) {
     return littleEndianWord(record + recordVersionField);

@@ -5,7 +5,8 @@
 
 // Fixed geometries and no layout: the screens were drawn for the handheld's
 // display, and the children stay where they are when the form is maximized.
-RomwrightConfirmBase::RomwrightConfirmBase(QWidget* parent, const char* name, Qt::WindowFlags fl) : QWidget(parent, fl) {
+RomwrightConfirmBase::RomwrightConfirmBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : QWidget(parent, fl) {
     setObjectName(QString::fromLatin1(name ? name : "RomwrightConfirmBase"));
     resize(216, 290);
     setWindowTitle(tr("Flash ROM Update Program"));

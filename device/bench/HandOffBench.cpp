@@ -58,8 +58,7 @@ bool evictFromPageCache(const std::string& path) {
     if (fd < 0)
         return false;
     struct stat info;
-    bool cold = ::fstat(fd, &info) == 0 && ::fdatasync(fd) == 0 &&
-                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    bool cold = ::fstat(fd, &info) == 0 && ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
     const size_t size = static_cast<size_t>(info.st_size);
     void* map = cold ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
     ::close(fd);

@@ -13,7 +13,7 @@ bool registersModuleLoaded = false;
 
 namespace {
 const unsigned long framebufferBlank = 0x4611; // FBIOBLANK
-const unsigned long framebufferPowerdown = 3;   // VESA powerdown in the handheld kernel
+const unsigned long framebufferPowerdown = 3;  // VESA powerdown in the handheld kernel
 } // namespace
 
 unsigned short deviceModelCode() {
@@ -25,8 +25,7 @@ unsigned short deviceModelCode() {
 }
 
 std::string registersModuleCommand() {
-    return std::string("insmod /lib/modules/") + ROMWRIGHT_KERNEL_RELEASE +
-           "/kernel/arch/arm/mach-sa1100/registers.o";
+    return std::string("insmod /lib/modules/") + ROMWRIGHT_KERNEL_RELEASE + "/kernel/arch/arm/mach-sa1100/registers.o";
 }
 
 void loadRegistersModule() {

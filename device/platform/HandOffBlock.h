@@ -7,8 +7,8 @@
 
 using facts::handOffMagic;
 constexpr std::size_t handOffMagicSize = sizeof handOffMagic - 1;
-using facts::handOffLengthOffset;
 using facts::handOffHeaderSize;
+using facts::handOffLengthOffset;
 constexpr std::size_t handOffDataSize = facts::fullImageSize;
 constexpr std::size_t handOffBlockSize = handOffHeaderSize + handOffDataSize;
 

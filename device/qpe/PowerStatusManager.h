@@ -4,7 +4,7 @@
 #include <string>
 
 struct PowerStatus {
-    int acLineStatus;   // 0: no external power
+    int acLineStatus; // 0: no external power
     int batteryStatus;
     int batteryFlag;
     int batteryPercent; // -1 when unknown

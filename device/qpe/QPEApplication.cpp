@@ -32,7 +32,8 @@ bool QPEApplication::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
         // After the platform has had its turn at the new window's geometry.
         QPointer<QWidget> window = static_cast<QWidget*>(watched);
-        QMetaObject::invokeMethod(this, [this, window] { fillScreenIfMaximized(window); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, window] { fillScreenIfMaximized(window); }, Qt::QueuedConnection);
     }
     return QApplication::eventFilter(watched, event);
 }

@@ -43,8 +43,8 @@ private slots:
         // a good image outside the root: neither may be read.
         const fs::path image = outside / facts::imageFileName;
         const std::vector<unsigned char> good = makeTestImage(2);
-        std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(good.data()),
-                                                     static_cast<std::streamsize>(good.size()));
+        std::ofstream(image, std::ios::binary)
+            .write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
         root.removeImages();
         fs::create_symlink("/dev/zero", root.hostPath(primaryImagePath));
         fs::create_symlink(image, root.hostPath(secondaryImagePath));

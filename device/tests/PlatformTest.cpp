@@ -25,7 +25,7 @@ private slots:
         maskInterrupts();
         const std::string insmod = "system " + registersModuleCommand();
         QCOMPARE(root.platformLog(), (std::vector<std::string>{insmod, "system echo 0x0 > /proc/cpu/registers/ICMR",
-                                                                "system echo 0x0 > /proc/cpu/registers/OIER"}));
+                                                               "system echo 0x0 > /proc/cpu/registers/OIER"}));
         QVERIFY(registersModuleLoaded);
     }
 

@@ -78,7 +78,13 @@ private slots:
             QVERIFY(!form->layout());
         }
 
-        struct Expected { QPushButton* button; const char* name; QRect geometry; const char* text; bool isDefault; };
+        struct Expected {
+            QPushButton* button;
+            const char* name;
+            QRect geometry;
+            const char* text;
+            bool isDefault;
+        };
         const Expected buttons[] = {
             {w.pbYes, "pbYes", {20, 250, 60, 30}, "Yes", false},
             {w.pbNo, "pbNo", {150, 250, 60, 30}, "No", true},
@@ -102,7 +108,12 @@ private slots:
     }
 
     void metaObjectsComeFromTheDeclarations() {
-        struct Row { const QMetaObject* meta; const char* name; const char* base; QStringList slotList; };
+        struct Row {
+            const QMetaObject* meta;
+            const char* name;
+            const char* base;
+            QStringList slotList;
+        };
         const Row rows[] = {
             {&RomwrightBase::staticMetaObject, "RomwrightBase", "QWidget", {}},
             {&RomwrightConfirmBase::staticMetaObject, "RomwrightConfirmBase", "QWidget", {}},

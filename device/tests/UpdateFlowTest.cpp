@@ -59,8 +59,8 @@ private slots:
         const QString primary = primaryImagePath;
         const QString secondary = secondaryImagePath;
         QTest::newRow("another model") << 3 << 1 << primary << good << "This Application is only for QV-7300.";
-        QTest::newRow("battery only, no image")
-            << 2 << 0 << QString() << std::vector<unsigned char>() << "Use AC adapter, during operating \nthis application.";
+        QTest::newRow("battery only, no image") << 2 << 0 << QString() << std::vector<unsigned char>()
+                                                << "Use AC adapter, during operating \nthis application.";
         QTest::newRow("no image") << 2 << 1 << QString() << std::vector<unsigned char>() << "Image file is not Found.";
         QTest::newRow("empty image") << 2 << 1 << primary << std::vector<unsigned char>() << damaged;
         QTest::newRow("one byte short") << 2 << 1 << secondary << makeTestImage(2, 0, 0xFFFFFF) << damaged;

@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fd < 0 || ftruncate(fd, static_cast<off_t>(length)) != 0)
         std::abort();
     auto layAt = [&](unsigned long offset, const std::uint8_t* bytes, std::size_t n) {
-        if (offset < length && pwrite(fd, bytes, n < length - offset ? n : length - offset,
-                                      static_cast<off_t>(offset)) < 0)
+        if (offset < length &&
+            pwrite(fd, bytes, n < length - offset ? n : length - offset, static_cast<off_t>(offset)) < 0)
             std::abort();
     };
     layAt(versionRecordOffset, data, recordBytes);

@@ -39,8 +39,8 @@ TEST(ImageWriter, ReadersSeeWhatWasWritten) {
         EXPECT_EQ(recordVersion(record), c.version);
         EXPECT_EQ(modelCodeOf(image.data()), c.modelCode);
         EXPECT_EQ(storedChecksumOf(image.data()), checksumOfImage(image.data()));
-        EXPECT_EQ(checkLoadedImage(image.data(), static_cast<int>(image.size())), c.expected) << std::hex
-                                                                                              << c.recordOffset;
+        EXPECT_EQ(checkLoadedImage(image.data(), static_cast<int>(image.size())), c.expected)
+            << std::hex << c.recordOffset;
     }
 }
 

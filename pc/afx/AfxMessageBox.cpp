@@ -3,15 +3,13 @@
 #include "AfxString.h"
 #include "WinApp.h"
 
-int AfxMessageBox(const char* text, UINT type, HWND owner)
-{
+int AfxMessageBox(const char* text, UINT type, HWND owner) {
     if (!owner)
         owner = ::GetActiveWindow();
     return ::MessageBoxA(owner, text, AfxGetAppName(), type);
 }
 
-int AfxMessageBox(UINT idText, UINT type, HWND owner)
-{
+int AfxMessageBox(UINT idText, UINT type, HWND owner) {
     CString text = AfxLoadString(idText);
     return AfxMessageBox(static_cast<const char*>(text), type, owner);
 }

@@ -4,13 +4,11 @@
 
 #include "WinApp.h"
 
-BOOL CString::LoadString(UINT id)
-{
+BOOL CString::LoadString(UINT id) {
     // LoadStringA gives no length up front; grow until the text fits.
     std::vector<char> buffer(256);
     for (;;) {
-        int length = ::LoadStringA(AfxGetResourceHandle(), id, buffer.data(),
-                                   static_cast<int>(buffer.size()));
+        int length = ::LoadStringA(AfxGetResourceHandle(), id, buffer.data(), static_cast<int>(buffer.size()));
         if (length <= 0) {
             m_text.clear();
             return FALSE;
@@ -23,8 +21,7 @@ BOOL CString::LoadString(UINT id)
     }
 }
 
-CString AfxLoadString(UINT id)
-{
+CString AfxLoadString(UINT id) {
     CString text;
     text.LoadString(id);
     return text;

@@ -6,19 +6,14 @@
 #include "ValidationMessages.h"
 
 CDataExchange::CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate)
-    : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd),
-      m_hLastControl(nullptr), m_bFailed(false)
-{
-}
+    : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd), m_hLastControl(nullptr), m_bFailed(false) {}
 
-HWND CDataExchange::PrepareEditCtrl(int nIDC)
-{
+HWND CDataExchange::PrepareEditCtrl(int nIDC) {
     m_hLastControl = ::GetDlgItem(m_pDlgWnd->m_hWnd, nIDC);
     return m_hLastControl;
 }
 
-void CDataExchange::Fail()
-{
+void CDataExchange::Fail() {
     m_bFailed = true;
     if (!m_hLastControl)
         return;
@@ -27,8 +22,7 @@ void CDataExchange::Fail()
     ::SendMessageA(m_hLastControl, EM_SETSEL, 0, -1);
 }
 
-void ExchangeUnsignedText(CDataExchange* pDX, int nIDC, unsigned int& value)
-{
+void ExchangeUnsignedText(CDataExchange* pDX, int nIDC, unsigned int& value) {
     if (pDX->Failed())
         return;
     HWND box = pDX->PrepareEditCtrl(nIDC);
@@ -48,15 +42,12 @@ void ExchangeUnsignedText(CDataExchange* pDX, int nIDC, unsigned int& value)
     value = parsed;
 }
 
-void ValidateUnsignedRange(CDataExchange* pDX, unsigned int value,
-                           unsigned int minimum, unsigned int maximum)
-{
+void ValidateUnsignedRange(CDataExchange* pDX, unsigned int value, unsigned int minimum, unsigned int maximum) {
     if (pDX->Failed() || !pDX->m_bSaveAndValidate)
         return;
     if (value >= minimum && value <= maximum)
         return;
-    std::string text = substituteArguments(kIntegerRangeMessage, unsignedText(minimum),
-                                           unsignedText(maximum));
+    std::string text = substituteArguments(kIntegerRangeMessage, unsignedText(minimum), unsignedText(maximum));
     AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, pDX->m_pDlgWnd->m_hWnd);
     pDX->Fail();
 }

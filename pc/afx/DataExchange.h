@@ -33,5 +33,4 @@ void ExchangeUnsignedText(CDataExchange* pDX, int nIDC, unsigned int& value);
 
 // Saving only: value within [minimum, maximum], else
 // "Please enter an integer between %1 and %2." on the last exchanged box.
-void ValidateUnsignedRange(CDataExchange* pDX, unsigned int value,
-                           unsigned int minimum, unsigned int maximum);
+void ValidateUnsignedRange(CDataExchange* pDX, unsigned int value, unsigned int minimum, unsigned int maximum);

@@ -10,28 +10,21 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
 
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
-    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd)
-{
-}
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
 
-CDialog::~CDialog()
-{
-}
+CDialog::~CDialog() {}
 
 // Templates may hold a progress bar; its class must be registered first.
-static void registerCommonControls()
-{
+static void registerCommonControls() {
     static bool registered = false;
     if (registered)
         return;
-    INITCOMMONCONTROLSEX controls = { sizeof controls, ICC_PROGRESS_CLASS };
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&controls);
     registered = true;
 }
 
-static HWND defaultOwner(const CWnd* dialog)
-{
+static HWND defaultOwner(const CWnd* dialog) {
     HWND owner = ::GetActiveWindow();
     if (owner)
         return owner;
@@ -41,50 +34,37 @@ static HWND defaultOwner(const CWnd* dialog)
     return nullptr;
 }
 
-INT_PTR CDialog::DoModal()
-{
+INT_PTR CDialog::DoModal() {
     registerCommonControls();
     HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : defaultOwner(this);
-    return ::DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), owner,
-                             DialogProc, reinterpret_cast<LPARAM>(this));
+    return ::DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), owner, DialogProc,
+                             reinterpret_cast<LPARAM>(this));
 }
 
-void CDialog::EndDialog(int nResult)
-{
-    ::EndDialog(m_hWnd, nResult);
-}
+void CDialog::EndDialog(int nResult) { ::EndDialog(m_hWnd, nResult); }
 
-BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
-{
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
     CDataExchange exchange(this, bSaveAndValidate);
     DoDataExchange(&exchange);
     return !exchange.Failed();
 }
 
-void CDialog::DoDataExchange(CDataExchange*)
-{
-}
+void CDialog::DoDataExchange(CDataExchange*) {}
 
-BOOL CDialog::OnInitDialog()
-{
+BOOL CDialog::OnInitDialog() {
     UpdateData(FALSE);
     return TRUE;
 }
 
-void CDialog::OnOK()
-{
+void CDialog::OnOK() {
     if (UpdateData(TRUE))
         EndDialog(IDOK);
 }
 
-void CDialog::OnCancel()
-{
-    EndDialog(IDCANCEL);
-}
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 // Templates place the dialog at the owner's (or the screen's) top left corner.
-void CDialog::CentreOnOwner()
-{
+void CDialog::CentreOnOwner() {
     RECT area;
     HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
     if (!owner || !::IsWindowVisible(owner) || ::IsIconic(owner))
@@ -102,8 +82,7 @@ void CDialog::CentreOnOwner()
 }
 
 // Messages whose handler result is the dialog procedure's own return value.
-static bool returnsResultDirectly(UINT message)
-{
+static bool returnsResultDirectly(UINT message) {
     switch (message) {
     case WM_CHARTOITEM:
     case WM_COMPAREITEM:
@@ -122,8 +101,7 @@ static bool returnsResultDirectly(UINT message)
     }
 }
 
-INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         CDialog* dialog = reinterpret_cast<CDialog*>(lParam);
         ::SetWindowLongPtrA(hWnd, DWLP_USER, lParam);

@@ -2,13 +2,9 @@
 
 #include <climits>
 
-static bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+static bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool parseUnsignedText(const std::string& text, unsigned int& value)
-{
+bool parseUnsignedText(const std::string& text, unsigned int& value) {
     size_t at = 0;
     while (at < text.size() && isBlank(text[at]))
         ++at;
@@ -29,7 +25,4 @@ bool parseUnsignedText(const std::string& text, unsigned int& value)
     return true;
 }
 
-std::string unsignedText(unsigned int value)
-{
-    return std::to_string(value);
-}
+std::string unsignedText(unsigned int value) { return std::to_string(value); }

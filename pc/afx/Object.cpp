@@ -1,5 +1,3 @@
 #include "Object.h"
 
-void CObject::Serialize(CArchive&)
-{
-}
+void CObject::Serialize(CArchive&) {}

@@ -3,8 +3,7 @@
 // Each successful start needs its own clean-up.
 static int g_nSocketStarts = 0;
 
-BOOL AfxSocketInit(WSADATA* pData)
-{
+BOOL AfxSocketInit(WSADATA* pData) {
     WSADATA data;
     if (!pData)
         pData = &data;
@@ -19,8 +18,7 @@ BOOL AfxSocketInit(WSADATA* pData)
     return TRUE;
 }
 
-void AfxSocketTerm()
-{
+void AfxSocketTerm() {
     for (; g_nSocketStarts > 0; --g_nSocketStarts)
         ::WSACleanup();
 }

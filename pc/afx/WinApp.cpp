@@ -7,8 +7,7 @@
 static CWinApp* g_pApp = nullptr;
 
 // The program file's name without folder and extension.
-static std::string programName()
-{
+static std::string programName() {
     char path[MAX_PATH * 2];
     DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof path);
     std::string name(path, length < sizeof path ? length : 0);
@@ -22,25 +21,19 @@ static std::string programName()
 }
 
 CWinApp::CWinApp(const char* pszAppName)
-    : m_hInstance(nullptr), m_lpCmdLine(nullptr), m_nCmdShow(SW_SHOWNORMAL),
-      m_strAppName(pszAppName), m_pMainWnd(nullptr)
-{
+    : m_hInstance(nullptr), m_lpCmdLine(nullptr), m_nCmdShow(SW_SHOWNORMAL), m_strAppName(pszAppName),
+      m_pMainWnd(nullptr) {
     g_pApp = this;
 }
 
-CWinApp::~CWinApp()
-{
+CWinApp::~CWinApp() {
     if (g_pApp == this)
         g_pApp = nullptr;
 }
 
-BOOL CWinApp::InitInstance()
-{
-    return TRUE;
-}
+BOOL CWinApp::InitInstance() { return TRUE; }
 
-int CWinApp::Run()
-{
+int CWinApp::Run() {
     MSG message;
     while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&message);
@@ -49,23 +42,13 @@ int CWinApp::Run()
     return ExitInstance();
 }
 
-int CWinApp::ExitInstance()
-{
-    return 0;
-}
+int CWinApp::ExitInstance() { return 0; }
 
-BOOL CWinApp::Enable3dControlsStatic()
-{
-    return TRUE;
-}
+BOOL CWinApp::Enable3dControlsStatic() { return TRUE; }
 
-CWinApp* AfxGetApp()
-{
-    return g_pApp;
-}
+CWinApp* AfxGetApp() { return g_pApp; }
 
-const char* AfxGetAppName()
-{
+const char* AfxGetAppName() {
     static std::string fallback;
     if (g_pApp) {
         if (g_pApp->m_strAppName.IsEmpty())
@@ -77,19 +60,15 @@ const char* AfxGetAppName()
     return fallback.c_str();
 }
 
-HINSTANCE AfxGetResourceHandle()
-{
+HINSTANCE AfxGetResourceHandle() {
     if (g_pApp && g_pApp->m_hInstance)
         return g_pApp->m_hInstance;
     return ::GetModuleHandleA(nullptr);
 }
 
-void AfxEnableControlContainer()
-{
-}
+void AfxEnableControlContainer() {}
 
-int AfxWinMain(HINSTANCE hInstance, LPSTR lpCmdLine, int nCmdShow)
-{
+int AfxWinMain(HINSTANCE hInstance, LPSTR lpCmdLine, int nCmdShow) {
     CWinApp* app = AfxGetApp();
     if (!app)
         return 1;

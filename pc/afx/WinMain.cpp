@@ -1,7 +1,6 @@
 // The program's entry; kept apart so that tests with their own main can link the layer.
 #include "WinApp.h"
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
-{
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow) {
     return AfxWinMain(hInstance, lpCmdLine, nCmdShow);
 }

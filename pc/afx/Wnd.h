@@ -49,7 +49,10 @@ protected:
     void OnPaint() { Default(); }
     void OnTimer(UINT_PTR) { Default(); }
     void OnSysCommand(UINT, LPARAM) { Default(); }
-    HCURSOR OnQueryDragIcon() { Default(); return nullptr; }
+    HCURSOR OnQueryDragIcon() {
+        Default();
+        return nullptr;
+    }
 
     static const AfxMessageMap* ThisMessageMap();
     virtual const AfxMessageMap* GetMessageMap() const;

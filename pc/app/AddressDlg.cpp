@@ -7,17 +7,11 @@ BEGIN_MESSAGE_MAP(CAddressDlg, CDialog)
 END_MESSAGE_MAP()
 
 CAddressDlg::CAddressDlg(CWnd* pParent)
-    : CDialog(IDD_ADDRESS, pParent),
-      m_nOctet1(0), m_nOctet2(0), m_nOctet3(0), m_nOctet4(0)
-{
-}
+    : CDialog(IDD_ADDRESS, pParent), m_nOctet1(0), m_nOctet2(0), m_nOctet3(0), m_nOctet4(0) {}
 
-CAddressDlg::~CAddressDlg()
-{
-}
+CAddressDlg::~CAddressDlg() {}
 
-void CAddressDlg::DoDataExchange(CDataExchange* pDX)
-{
+void CAddressDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     ExchangeUnsignedText(pDX, IDC_OCTET1, m_nOctet1);
     ValidateUnsignedRange(pDX, m_nOctet1, 1, 255);
@@ -29,8 +23,7 @@ void CAddressDlg::DoDataExchange(CDataExchange* pDX)
     ValidateUnsignedRange(pDX, m_nOctet4, 1, 255);
 }
 
-void CAddressDlg::OnDefault()
-{
+void CAddressDlg::OnDefault() {
     m_nOctet1 = 192;
     m_nOctet2 = 168;
     m_nOctet3 = 129;

@@ -1,17 +1,10 @@
 #include "NamedMutex.h"
 
-CNamedMutex::CNamedMutex()
-    : m_hMutex(nullptr)
-{
-}
+CNamedMutex::CNamedMutex() : m_hMutex(nullptr) {}
 
-CNamedMutex::~CNamedMutex()
-{
-    Unlock();
-}
+CNamedMutex::~CNamedMutex() { Unlock(); }
 
-int CNamedMutex::Create(const char* name, int bLock, DWORD timeout)
-{
+int CNamedMutex::Create(const char* name, int bLock, DWORD timeout) {
     if (m_hMutex)
         return 0;
     HANDLE mutex = ::CreateMutexA(nullptr, FALSE, name);
@@ -23,8 +16,7 @@ int CNamedMutex::Create(const char* name, int bLock, DWORD timeout)
     return 1;
 }
 
-int CNamedMutex::Lock(DWORD timeout)
-{
+int CNamedMutex::Lock(DWORD timeout) {
     if (!m_hMutex)
         return 0;
     // A failed wait is no acquisition; only signalled or abandoned counts.
@@ -32,8 +24,7 @@ int CNamedMutex::Lock(DWORD timeout)
     return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED ? 1 : 0;
 }
 
-int CNamedMutex::Unlock()
-{
+int CNamedMutex::Unlock() {
     if (!m_hMutex)
         return 0;
     // Fails when this process does not own the mutex; closing is what matters.

@@ -9,16 +9,11 @@
 
 CRomwrightApp theApp;
 
-CRomwrightApp::CRomwrightApp()
-{
-}
+CRomwrightApp::CRomwrightApp() {}
 
-CRomwrightApp::~CRomwrightApp()
-{
-}
+CRomwrightApp::~CRomwrightApp() {}
 
-BOOL CRomwrightApp::InitInstance()
-{
+BOOL CRomwrightApp::InitInstance() {
     // Guards are locals: leaving this function releases them, suite guard first.
     CNamedMutex instanceGuard;
     if (instanceGuard.Create(ROMWRIGHT_INSTANCE_MUTEX, 1, 0) != 1)

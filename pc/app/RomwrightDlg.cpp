@@ -17,8 +17,7 @@ namespace {
 CString stepText(UINT idStep) { return AfxLoadString(idStep) + AfxLoadString(IDS_DO_NOT_REMOVE); }
 
 // The six controls of the button column, in the order they are switched.
-const int kColumnControls[] = {IDC_UPDATE,       IDC_IP_SETTING, IDCANCEL,
-                               IDC_UPDATE_LABEL, IDC_IP_LABEL,   IDC_CANCEL_LABEL};
+const int kColumnControls[] = {IDC_UPDATE, IDC_IP_SETTING, IDCANCEL, IDC_UPDATE_LABEL, IDC_IP_LABEL, IDC_CANCEL_LABEL};
 
 } // namespace
 
@@ -32,8 +31,7 @@ BEGIN_MESSAGE_MAP(CRomwrightDlg, CDialog)
     ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CRomwrightDlg::CRomwrightDlg(CWnd* pParent)
-    : CDialog(IDD, pParent), m_bAttemptRunning(FALSE) {
+CRomwrightDlg::CRomwrightDlg(CWnd* pParent) : CDialog(IDD, pParent), m_bAttemptRunning(FALSE) {
     m_hIcon = LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
 }
 

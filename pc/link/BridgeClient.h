@@ -8,9 +8,9 @@
 
 // How a line read ended.
 enum LineEnd {
-    LINE_FEED,      // the line feed came
-    LINE_CLOSED,    // the peer closed the connection, or a receive failed
-    LINE_TIMED_OUT  // limitMs passed first
+    LINE_FEED,     // the line feed came
+    LINE_CLOSED,   // the peer closed the connection, or a receive failed
+    LINE_TIMED_OUT // limitMs passed first
 };
 
 // Every byte up to the next line feed, which is not part of the line; a

@@ -18,8 +18,8 @@ std::string bridgeUserLine() { return "USER root\n"; }
 
 std::string bridgePasswordLine(const std::string& password) { return "PASS " + password + "\n"; }
 
-std::string bridgeCommandLine(const std::string& channel, const std::string& message,
-                              const std::string& escapedArgument) {
+std::string
+    bridgeCommandLine(const std::string& channel, const std::string& message, const std::string& escapedArgument) {
     return "CALL " + channel + " " + message + " " + escapedArgument + " \n";
 }
 

@@ -18,8 +18,8 @@ std::string bridgePasswordLine(const std::string& password);
 
 // "CALL <channel> <message> <escapedArgument> \n": no carriage return, and the
 // space before the line feed belongs to the line.
-std::string bridgeCommandLine(const std::string& channel, const std::string& message,
-                              const std::string& escapedArgument);
+std::string
+    bridgeCommandLine(const std::string& channel, const std::string& message, const std::string& escapedArgument);
 
 // True only for exactly bridgeCommandOkay: a carriage return or more text fails.
 bool isCommandOkay(const std::string& answerLine);

@@ -48,8 +48,8 @@ bool storeBridgePassword(const std::string& password) {
     std::vector<BYTE> bytes(password.begin(), password.end());
     DATA_BLOB plain = {static_cast<DWORD>(bytes.size()), bytes.data()};
     DATA_BLOB sealed = {0, nullptr};
-    BOOL protectedOk =
-        CryptProtectData(&plain, L"romwright bridge password", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &sealed);
+    BOOL protectedOk = CryptProtectData(&plain, L"romwright bridge password", nullptr, nullptr, nullptr,
+                                        CRYPTPROTECT_UI_FORBIDDEN, &sealed);
     if (!bytes.empty())
         SecureZeroMemory(bytes.data(), bytes.size());
     if (!protectedOk)

@@ -62,11 +62,14 @@ void setClientLimits(HINTERNET client, DWORD connectLimitMs, DWORD stallLimitMs)
 
 } // namespace
 
-CFtpSession::CFtpSession(const std::string& serverAddress, const std::string& programDir, HWND hProgressWnd,
-                         DWORD connectLimitMs, DWORD stallLimitMs, RemoteCleanup deleteOnly)
-    : m_hClient(nullptr), m_hConnection(nullptr), m_hRemote(nullptr), m_hFind(nullptr),
-      m_hLocal(nullptr), m_cleanup(deleteNothing),
-      m_serverAddress(serverAddress), m_programDir(programDir), m_hProgressWnd(hProgressWnd),
+CFtpSession::CFtpSession(const std::string& serverAddress,
+                         const std::string& programDir,
+                         HWND hProgressWnd,
+                         DWORD connectLimitMs,
+                         DWORD stallLimitMs,
+                         RemoteCleanup deleteOnly)
+    : m_hClient(nullptr), m_hConnection(nullptr), m_hRemote(nullptr), m_hFind(nullptr), m_hLocal(nullptr),
+      m_cleanup(deleteNothing), m_serverAddress(serverAddress), m_programDir(programDir), m_hProgressWnd(hProgressWnd),
       m_dwConnectLimitMs(connectLimitMs), m_dwStallLimitMs(stallLimitMs), m_deleteOnly(deleteOnly) {
     InitializeCriticalSection(&m_lock);
 }
@@ -196,18 +199,22 @@ BOOL CFtpSession::SendBothFiles() {
         return FailAfterCleanup(deletePackage);
 
     m_cleanup = deletePackageAndImage;
-    if (!UploadFile(m_hConnection, imagePath, imageName, m_hProgressWnd, static_cast<int>(total), packageSize,
-                    *this) ||
+    if (!UploadFile(m_hConnection, imagePath, imageName, m_hProgressWnd, static_cast<int>(total), packageSize, *this) ||
         !SizesAgree(imagePath, imageName))
         return FailAfterCleanup(deletePackageAndImage);
 
     return TRUE;
 }
 
-BOOL UploadFile(HINTERNET hConnect, const std::string& localPath, const std::string& remoteName,
-                HWND hProgressWnd, int nTotal, int nOffset, CFtpSession& session) {
-    if (!session.KeepLocal(CreateFileA(localPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr)))
+BOOL UploadFile(HINTERNET hConnect,
+                const std::string& localPath,
+                const std::string& remoteName,
+                HWND hProgressWnd,
+                int nTotal,
+                int nOffset,
+                CFtpSession& session) {
+    if (!session.KeepLocal(
+            CreateFileA(localPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)))
         return FALSE;
     if (!session.Keep(session.m_hRemote,
                       FtpOpenFileA(hConnect, remoteName.c_str(), GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0))) {
@@ -239,8 +246,7 @@ BOOL UploadFile(HINTERNET hConnect, const std::string& localPath, const std::str
         session.Progress();
 
         if (hProgressWnd)
-            PostMessageA(hProgressWnd, WM_UPDATE_EVENT, UEV_PROGRESS,
-                         transferPercentage(sent, nOffset, nTotal));
+            PostMessageA(hProgressWnd, WM_UPDATE_EVENT, UEV_PROGRESS, transferPercentage(sent, nOffset, nTotal));
     }
 
     // Closing the remote file is what completes it on the server.
@@ -249,10 +255,13 @@ BOOL UploadFile(HINTERNET hConnect, const std::string& localPath, const std::str
     return ok && !session.GivenUp();
 }
 
-BOOL transferUpdateFiles(const std::string& serverAddress, const std::string& programDir, HWND hProgressWnd,
-                         DWORD connectLimitMs, DWORD stallLimitMs) {
-    CFtpSession* transfer =
-        new (std::nothrow) CFtpSession(serverAddress, programDir, hProgressWnd, connectLimitMs, stallLimitMs);
+BOOL transferUpdateFiles(const std::string& serverAddress,
+                         const std::string& programDir,
+                         HWND hProgressWnd,
+                         DWORD connectLimitMs,
+                         DWORD stallLimitMs) {
+    CFtpSession* transfer = new (std::nothrow)
+        CFtpSession(serverAddress, programDir, hProgressWnd, connectLimitMs, stallLimitMs);
     if (!transfer)
         return FALSE;
     BOOL ok = runWatched(transfer, stallLimitMs);

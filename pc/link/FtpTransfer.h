@@ -20,8 +20,12 @@ class CFtpSession : public CWatchedJob {
 public:
     // deleteOnly other than deleteNothing: the session only logs in and deletes
     // those remote files, the clean-up after a stalled transfer.
-    CFtpSession(const std::string& serverAddress, const std::string& programDir, HWND hProgressWnd,
-                DWORD connectLimitMs, DWORD stallLimitMs, RemoteCleanup deleteOnly = deleteNothing);
+    CFtpSession(const std::string& serverAddress,
+                const std::string& programDir,
+                HWND hProgressWnd,
+                DWORD connectLimitMs,
+                DWORD stallLimitMs,
+                RemoteCleanup deleteOnly = deleteNothing);
     ~CFtpSession() override;
 
     BOOL Run() override;
@@ -66,13 +70,21 @@ private:
 // directory, 512 KiB at a time, posting UEV_PROGRESS to hProgressWnd (when
 // given) after each chunk. TRUE when the whole local file was written. Both
 // files are kept in the session, and each chunk counts as its progress.
-BOOL UploadFile(HINTERNET hConnect, const std::string& localPath, const std::string& remoteName,
-                HWND hProgressWnd, int nTotal, int nOffset, CFtpSession& session);
+BOOL UploadFile(HINTERNET hConnect,
+                const std::string& localPath,
+                const std::string& remoteName,
+                HWND hProgressWnd,
+                int nTotal,
+                int nOffset,
+                CFtpSession& session);
 
 // The whole transfer from the files in programDir to the FTP server at
 // serverAddress (dotted text); CDeviceLink::TransferFiles() runs it with the
 // device address, the program directory and the link's limits. A transfer
 // that goes stallLimitMs without progress fails, after deleting what it sent
 // through a connection of its own.
-BOOL transferUpdateFiles(const std::string& serverAddress, const std::string& programDir, HWND hProgressWnd,
-                         DWORD connectLimitMs = ftpConnectLimitMs, DWORD stallLimitMs = ftpStallLimitMs);
+BOOL transferUpdateFiles(const std::string& serverAddress,
+                         const std::string& programDir,
+                         HWND hProgressWnd,
+                         DWORD connectLimitMs = ftpConnectLimitMs,
+                         DWORD stallLimitMs = ftpStallLimitMs);

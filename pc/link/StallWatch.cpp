@@ -32,8 +32,7 @@ BOOL runWatched(CWatchedJob* job, DWORD stallLimitMs) {
     }
     HANDLE waits[] = {thread, job->m_hProgress};
     DWORD woke;
-    while ((woke = WaitForMultipleObjects(2, waits, FALSE, stallLimitMs)) == WAIT_OBJECT_0 + 1) {
-    }
+    while ((woke = WaitForMultipleObjects(2, waits, FALSE, stallLimitMs)) == WAIT_OBJECT_0 + 1) {}
     BOOL result = FALSE;
     if (woke == WAIT_OBJECT_0) {
         result = job->m_bResult;

@@ -25,8 +25,8 @@
 namespace {
 
 using facts::flashFile;
-using facts::windowFile;
 using facts::platformLog;
+using facts::windowFile;
 const unsigned long pageSize = 0x1000UL;
 const size_t pathLimit = 4096;
 const size_t lineLimit = pathLimit + 128; // a path and the words around it
@@ -38,10 +38,8 @@ struct HandheldPath {
     Kind kind;
 };
 const HandheldPath handheldPaths[] = {
-    {facts::apmStatusFile, false, Kind::File},
-    {"/home/root/", true, Kind::File},
-    {"/lib/modules/", true, Kind::File},
-    {facts::framebufferDevice, false, Kind::Device},
+    {facts::apmStatusFile, false, Kind::File}, {"/home/root/", true, Kind::File},
+    {"/lib/modules/", true, Kind::File},       {facts::framebufferDevice, false, Kind::Device},
     {facts::apmDevice, false, Kind::Device},
 };
 
@@ -55,9 +53,7 @@ struct OpenDevice {
 };
 OpenDevice openDevices[16];
 
-template <typename F> F realFunction(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
+template <typename F> F realFunction(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
 
 using OpenFunction = int (*)(const char*, int, ...);
 using FopenFunction = FILE* (*)(const char*, const char*);
@@ -191,13 +187,13 @@ FILE* fopenHandheld(FopenFunction fopen, const char* path, const char* mode) {
 bool takesMode(int flags) { return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE; }
 
 // The open calls' optional third argument, read only where the flags say it is there.
-#define ROMWRIGHT_MODE_ARGUMENT(flags)                                                                             \
-    mode_t mode = 0;                                                                                               \
-    if (takesMode(flags)) {                                                                                        \
-        va_list arguments;                                                                                         \
-        va_start(arguments, flags);                                                                                \
-        mode = static_cast<mode_t>(va_arg(arguments, int));                                                        \
-        va_end(arguments);                                                                                         \
+#define ROMWRIGHT_MODE_ARGUMENT(flags)                                                                                 \
+    mode_t mode = 0;                                                                                                   \
+    if (takesMode(flags)) {                                                                                            \
+        va_list arguments;                                                                                             \
+        va_start(arguments, flags);                                                                                    \
+        mode = static_cast<mode_t>(va_arg(arguments, int));                                                            \
+        va_end(arguments);                                                                                             \
     }
 
 } // namespace

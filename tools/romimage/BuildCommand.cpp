@@ -36,8 +36,8 @@ static const std::vector<OptionSpec> buildOptions = {
 };
 
 // What a maintainer checks before shipping, on one line.
-static std::string summary(const std::string& output, const ImageRecipe& recipe,
-                           const std::vector<unsigned char>& image) {
+static std::string
+    summary(const std::string& output, const ImageRecipe& recipe, const std::vector<unsigned char>& image) {
     return output + ": wrote " + std::to_string(image.size()) + " bytes, version " + versionText(recipe.version) +
            ", record at " + hexOffset(recipe.recordOffset) + ", model code " + std::to_string(recipe.modelCode) +
            ", checksum " + hexWord(storedChecksumOf(image.data())) + "\n";
@@ -82,12 +82,11 @@ int runBuild(const Arguments& args) {
         unsigned long offset;
         if (!parseNumber(value, 0xFFFFFFFF, offset) ||
             (offset != versionRecordOffset && offset != fallbackRecordOffset))
-            return fail("build: bad record place '" + value + "': expected " + hexOffset(versionRecordOffset) +
-                        " or " + hexOffset(fallbackRecordOffset));
+            return fail("build: bad record place '" + value + "': expected " + hexOffset(versionRecordOffset) + " or " +
+                        hexOffset(fallbackRecordOffset));
         recipe.recordOffset = offset;
     }
-    if (line.has("--payload") &&
-        !readFileAtMost(line.value("--payload"), fullImageSize, recipe.payload, error))
+    if (line.has("--payload") && !readFileAtMost(line.value("--payload"), fullImageSize, recipe.payload, error))
         return fail("build: payload " + error);
 
     std::vector<unsigned char> image = buildImage(recipe);

@@ -12,8 +12,10 @@ static const OptionSpec* findSpec(const std::vector<OptionSpec>& specs, const st
     return nullptr;
 }
 
-bool parseCommandLine(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
-                      CommandLine& parsed, std::string& error) {
+bool parseCommandLine(const std::vector<std::string>& args,
+                      const std::vector<OptionSpec>& specs,
+                      CommandLine& parsed,
+                      std::string& error) {
     parsed = CommandLine();
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 struct OptionSpec {
-    std::string name;       // "--output"
-    std::string shortName;  // "-o", or empty
+    std::string name;      // "--output"
+    std::string shortName; // "-o", or empty
     bool takesValue;
 };
 
@@ -23,5 +23,7 @@ struct CommandLine {
 
 // On a usage error returns false and error says what was wrong, without the
 // command's name.
-bool parseCommandLine(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
-                      CommandLine& parsed, std::string& error);
+bool parseCommandLine(const std::vector<std::string>& args,
+                      const std::vector<OptionSpec>& specs,
+                      CommandLine& parsed,
+                      std::string& error);

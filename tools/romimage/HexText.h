@@ -3,5 +3,5 @@
 
 #include <string>
 
-std::string hexOffset(unsigned long offset);   // 0xFF4000
-std::string hexWord(unsigned short value);     // 0x0130, always four digits
+std::string hexOffset(unsigned long offset); // 0xFF4000
+std::string hexWord(unsigned short value);   // 0x0130, always four digits

@@ -113,7 +113,9 @@ bool isRegularFile(const std::string& path, unsigned long long& size, std::strin
     return true;
 }
 
-bool readFileAtMost(const std::string& path, std::size_t maxSize, std::vector<unsigned char>& bytes,
+bool readFileAtMost(const std::string& path,
+                    std::size_t maxSize,
+                    std::vector<unsigned char>& bytes,
                     std::string& error) {
     unsigned long long size;
     if (!isRegularFile(path, size, error))

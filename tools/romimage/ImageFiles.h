@@ -6,7 +6,9 @@
 #include <vector>
 
 // Reads a regular file of at most maxSize bytes; on failure error says why.
-bool readFileAtMost(const std::string& path, std::size_t maxSize, std::vector<unsigned char>& bytes,
+bool readFileAtMost(const std::string& path,
+                    std::size_t maxSize,
+                    std::vector<unsigned char>& bytes,
                     std::string& error);
 
 // Replaces path with bytes as one step: they go to a temporary file in the

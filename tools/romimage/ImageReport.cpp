@@ -7,8 +7,11 @@
 
 const char* const pcRejectionMessage = "Unable to read new ROM image.";
 
-ImageReport judgeImage(const std::string& path, unsigned long long fileSize, const unsigned char* image,
-                       int byteCount, ImageCheck deviceCheck) {
+ImageReport judgeImage(const std::string& path,
+                       unsigned long long fileSize,
+                       const unsigned char* image,
+                       int byteCount,
+                       ImageCheck deviceCheck) {
     ImageReport report;
     report.path = path;
     report.fileSize = fileSize;

@@ -10,8 +10,8 @@
 struct ImageReport {
     std::string path;
     unsigned long long fileSize = 0;
-    int byteCount = 0;       // what the device updater's one read delivered
-    long recordOffset = -1;  // where the PC finds the record; -1 for nowhere
+    int byteCount = 0;      // what the device updater's one read delivered
+    long recordOffset = -1; // where the PC finds the record; -1 for nowhere
     unsigned short version = 0;
     unsigned short modelCode = 0;
     unsigned short storedChecksum = 0;
@@ -25,8 +25,11 @@ struct ImageReport {
 
 // image: the buffer the device updater's read filled with byteCount bytes of
 // the file (zero after them); deviceCheck: its verdict on them.
-ImageReport judgeImage(const std::string& path, unsigned long long fileSize, const unsigned char* image,
-                       int byteCount, ImageCheck deviceCheck);
+ImageReport judgeImage(const std::string& path,
+                       unsigned long long fileSize,
+                       const unsigned char* image,
+                       int byteCount,
+                       ImageCheck deviceCheck);
 
 // What the PC updater shows when its probe finds no record.
 extern const char* const pcRejectionMessage;
@@ -35,4 +38,3 @@ extern const char* const pcRejectionMessage;
 // "record"); empty for an accepted image.
 std::string deviceRuleName(ImageCheck check);
 std::string pcRuleName(const ImageReport& report);
-

@@ -15,17 +15,14 @@ std::string deviceRuleDetail(const ImageReport& report) {
         return "read " + std::to_string(report.byteCount) + " bytes; it admits " + std::to_string(fullImageSize) +
                " or " + std::to_string(shortImageSize);
     case ImageCheck::WrongModel:
-        return "model code " + std::to_string(report.modelCode) + "; it admits only " +
-               std::to_string(qv7300ModelCode);
+        return "model code " + std::to_string(report.modelCode) + "; it admits only " + std::to_string(qv7300ModelCode);
     case ImageCheck::BadChecksum:
         return "stored " + hexWord(report.storedChecksum) + ", computed " + hexWord(report.computedChecksum);
     }
     return "";
 }
 
-std::string recordPlaces() {
-    return hexOffset(versionRecordOffset) + " or " + hexOffset(fallbackRecordOffset);
-}
+std::string recordPlaces() { return hexOffset(versionRecordOffset) + " or " + hexOffset(fallbackRecordOffset); }
 
 std::string rejection(const std::string& rule, const std::string& detail, const std::string& message) {
     return "rejected by the " + rule + " rule (" + detail + "): \"" + oneLine(message) + "\"";
@@ -51,10 +48,10 @@ std::string verdictText(const ImageReport& report) {
                          ? "accepted: version " + versionText(report.version) + ", record at " +
                                hexOffset(static_cast<unsigned long>(report.recordOffset))
                          : rejection(pcRuleName(report), "no version record at " + recordPlaces(), pcRejectionMessage);
-    std::string device = report.deviceAccepts() ? "accepted"
-                                                : rejection(deviceRuleName(report.deviceCheck),
-                                                            deviceRuleDetail(report),
-                                                            imageCheckMessage(report.deviceCheck));
+    std::string device = report.deviceAccepts()
+                             ? "accepted"
+                             : rejection(deviceRuleName(report.deviceCheck), deviceRuleDetail(report),
+                                         imageCheckMessage(report.deviceCheck));
     return line(report, "PC updater: " + pc) + line(report, "device updater: " + device);
 }
 

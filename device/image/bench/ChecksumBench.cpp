@@ -31,8 +31,7 @@ std::uint64_t plainReadPass(const unsigned char* data, std::size_t size) {
     return first[0] ^ first[1];
 }
 
-template <typename Work>
-double seconds(Work work) {
+template <typename Work> double seconds(Work work) {
     auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -59,9 +58,8 @@ int main(int argc, char** argv) {
     std::vector<double> checksumTimes, plainTimes;
     for (int r = 0; r < runs; ++r) {
         checksumTimes.push_back(seconds([&] { sink = sink + imageChecksum(); }));
-        plainTimes.push_back(seconds([&] {
-            sink = sink + static_cast<unsigned>(plainReadPass(imageBuffer, checksumRegionSize));
-        }));
+        plainTimes.push_back(
+            seconds([&] { sink = sink + static_cast<unsigned>(plainReadPass(imageBuffer, checksumRegionSize)); }));
     }
     std::printf("%.3f %.3f\n", median(checksumTimes) * 1e3, median(plainTimes) * 1e3);
     return 0;

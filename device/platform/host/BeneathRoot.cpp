@@ -49,7 +49,7 @@ int openFollowingNoLink(int rootFd, const std::string& relative, int flags, mode
     return fd;
 }
 
-}  // namespace
+} // namespace
 
 int openBeneathDeviceRoot(const std::string& path, int flags, mode_t mode) {
     const std::string root = deviceRoot();

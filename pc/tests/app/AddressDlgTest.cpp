@@ -20,31 +20,27 @@ const char kAppName[] = "romwright_app_tests";
 
 const int kBoxes[] = {IDC_OCTET1, IDC_OCTET2, IDC_OCTET3, IDC_OCTET4};
 
-void fill(CAddressDlg& dialog, unsigned a, unsigned b, unsigned c, unsigned d)
-{
+void fill(CAddressDlg& dialog, unsigned a, unsigned b, unsigned c, unsigned d) {
     dialog.m_nOctet1 = a;
     dialog.m_nOctet2 = b;
     dialog.m_nOctet3 = c;
     dialog.m_nOctet4 = d;
 }
 
-std::string boxes(HWND dialog)
-{
+std::string boxes(HWND dialog) {
     std::string all;
     for (int id : kBoxes)
         all += (all.empty() ? "" : ".") + controlText(dialog, id);
     return all;
 }
 
-std::string fields(const CAddressDlg& dialog)
-{
+std::string fields(const CAddressDlg& dialog) {
     return std::to_string(dialog.m_nOctet1) + "." + std::to_string(dialog.m_nOctet2) + "." +
            std::to_string(dialog.m_nOctet3) + "." + std::to_string(dialog.m_nOctet4);
 }
 
 // After a refused OK: the box has the focus with its whole text selected.
-void expectFocusAndSelection(HWND dialog, int id)
-{
+void expectFocusAndSelection(HWND dialog, int id) {
     HWND box = control(dialog, id);
     EXPECT_TRUE(waitUntil([&] { return focusOf(dialog) == box; }, 5000)) << "focus not on box " << id;
     DWORD start = 0, end = 0;
@@ -79,18 +75,9 @@ TEST(AddressDialog, ChecksEachBoxOnOk) {
         unsigned value;
     };
     const Case cases[] = {
-        {" 10 ", nullptr, 10},
-        {"\t10", nullptr, 10},
-        {"010", nullptr, 10},
-        {"1", nullptr, 1},
-        {"255", nullptr, 255},
-        {"0", kRange, 0},
-        {"256", kRange, 0},
-        {"4294967296", kRange, 0},
-        {"-1", kPositive, 0},
-        {"1.5", kPositive, 0},
-        {"abc", kPositive, 0},
-        {"", kPositive, 0},
+        {" 10 ", nullptr, 10}, {"\t10", nullptr, 10}, {"010", nullptr, 10},  {"1", nullptr, 1},
+        {"255", nullptr, 255}, {"0", kRange, 0},      {"256", kRange, 0},    {"4294967296", kRange, 0},
+        {"-1", kPositive, 0},  {"1.5", kPositive, 0}, {"abc", kPositive, 0}, {"", kPositive, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("box text \"") + c.text + "\"");

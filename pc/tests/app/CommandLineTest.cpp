@@ -8,9 +8,9 @@ TEST(CommandLine, OnlyThePasswordOptionAloneSetsThePassword) {
         bool password;
     };
     const Case cases[] = {
-        {"/password", true},   {"-password", true},  {"/PASSWORD", true},   {"-PassWord", true},
-        {"  /password \t", true}, {"", false},       {"   ", false},        {"/pass", false},
-        {"/passwords", false}, {"password", false},  {"/password x", false}, {"--password", false},
+        {"/password", true},      {"-password", true}, {"/PASSWORD", true},    {"-PassWord", true},
+        {"  /password \t", true}, {"", false},         {"   ", false},         {"/pass", false},
+        {"/passwords", false},    {"password", false}, {"/password x", false}, {"--password", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isPasswordOption(c.arguments), c.password) << "arguments: '" << c.arguments << "'";

@@ -6,26 +6,27 @@
 #include "Dialog.h"
 #include "UiDriver.h"
 
-INT_PTR runDialog(CDialog& dialog, const std::function<void()>& driver)
-{
+INT_PTR runDialog(CDialog& dialog, const std::function<void()>& driver) {
     std::atomic<bool> done(false);
     std::thread worker([&] {
         driver();
         // Whatever is still open (boxes, then the dialog; some dialogs need
         // two presses) is closed, so that DoModal returns.
-        waitUntil([&] {
-            if (done)
-                return true;
-            if (!dialog.m_hWnd)
+        waitUntil(
+            [&] {
+                if (done)
+                    return true;
+                if (!dialog.m_hWnd)
+                    return false;
+                HWND top = dialog.m_hWnd;
+                for (HWND window : windowsOf(::GetCurrentProcessId()))
+                    if (window != dialog.m_hWnd && ::IsWindowEnabled(window))
+                        top = window;
+                sendCommand(top, findMessageBox(::GetCurrentProcessId()) == top ? IDOK : IDCANCEL);
+                ::Sleep(100);
                 return false;
-            HWND top = dialog.m_hWnd;
-            for (HWND window : windowsOf(::GetCurrentProcessId()))
-                if (window != dialog.m_hWnd && ::IsWindowEnabled(window))
-                    top = window;
-            sendCommand(top, findMessageBox(::GetCurrentProcessId()) == top ? IDOK : IDCANCEL);
-            ::Sleep(100);
-            return false;
-        }, 20000);
+            },
+            20000);
     });
     INT_PTR result = dialog.DoModal();
     done = true;
@@ -33,17 +34,12 @@ INT_PTR runDialog(CDialog& dialog, const std::function<void()>& driver)
     return result;
 }
 
-HWND waitForOwnWindow(const std::string& caption, DWORD timeoutMs)
-{
+HWND waitForOwnWindow(const std::string& caption, DWORD timeoutMs) {
     return waitForWindow(caption, ::GetCurrentProcessId(), timeoutMs);
 }
 
-HWND waitForOwnMessageBox(DWORD timeoutMs)
-{
-    return waitForMessageBox(::GetCurrentProcessId(), timeoutMs);
-}
+HWND waitForOwnMessageBox(DWORD timeoutMs) { return waitForMessageBox(::GetCurrentProcessId(), timeoutMs); }
 
-bool waitForGone(HWND window, DWORD timeoutMs)
-{
+bool waitForGone(HWND window, DWORD timeoutMs) {
     return waitUntil([&] { return !::IsWindow(window); }, timeoutMs);
 }

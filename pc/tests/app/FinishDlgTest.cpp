@@ -17,8 +17,7 @@ namespace {
 const char kCaption[] = "FlashROM Update";
 
 // A bitmap's size and pixels, to tell which picture a control shows.
-std::vector<unsigned char> pixelsOf(HBITMAP bitmap, int& width, int& height)
-{
+std::vector<unsigned char> pixelsOf(HBITMAP bitmap, int& width, int& height) {
     BITMAP info = {};
     width = height = 0;
     if (!bitmap || !::GetObjectA(bitmap, sizeof info, &info))
@@ -40,8 +39,7 @@ std::vector<unsigned char> pixelsOf(HBITMAP bitmap, int& width, int& height)
 }
 
 // Whether the picture control shows resource bitmap id, at 140 x 210.
-bool showsPicture(HWND dialog, int id)
-{
+bool showsPicture(HWND dialog, int id) {
     HBITMAP shown = reinterpret_cast<HBITMAP>(
         ::SendDlgItemMessageA(dialog, IDC_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0));
     HBITMAP expected = ::LoadBitmapA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id));
@@ -49,29 +47,38 @@ bool showsPicture(HWND dialog, int id)
     std::vector<unsigned char> shownPixels = pixelsOf(shown, shownWidth, shownHeight);
     std::vector<unsigned char> expectedPixels = pixelsOf(expected, width, height);
     ::DeleteObject(expected);
-    return shownWidth == 140 && shownHeight == 210 && width == 140 && height == 210 &&
-           shownPixels == expectedPixels;
+    return shownWidth == 140 && shownHeight == 210 && width == 140 && height == 210 && shownPixels == expectedPixels;
 }
 
 enum class Press { Button, Enter, Escape, CloseBox };
 
-void press(HWND dialog, Press how)
-{
+void press(HWND dialog, Press how) {
     switch (how) {
-    case Press::Button: clickButton(dialog, IDCANCEL); break;
-    case Press::Enter: pressKey(dialog, VK_RETURN); break;
-    case Press::Escape: pressKey(dialog, VK_ESCAPE); break;
-    case Press::CloseBox: closeBox(dialog); break;
+    case Press::Button:
+        clickButton(dialog, IDCANCEL);
+        break;
+    case Press::Enter:
+        pressKey(dialog, VK_RETURN);
+        break;
+    case Press::Escape:
+        pressKey(dialog, VK_ESCAPE);
+        break;
+    case Press::CloseBox:
+        closeBox(dialog);
+        break;
     }
 }
 
-const char* nameOf(Press how)
-{
+const char* nameOf(Press how) {
     switch (how) {
-    case Press::Button: return "button";
-    case Press::Enter: return "Enter";
-    case Press::Escape: return "Escape";
-    case Press::CloseBox: return "close box";
+    case Press::Button:
+        return "button";
+    case Press::Enter:
+        return "Enter";
+    case Press::Escape:
+        return "Escape";
+    case Press::CloseBox:
+        return "close box";
     }
     return "";
 }
@@ -104,8 +111,8 @@ TEST(FinishDialog, EachPressTurnsThePageThenCloses) {
             HWND window = waitForOwnWindow(kCaption);
             ASSERT_NE(window, nullptr);
             press(window, how);
-            EXPECT_TRUE(waitUntil([&] { return controlText(window, IDC_MESSAGE) ==
-                                               std::string(AfxLoadString(IDS_HARD_RESET)); }, 5000));
+            EXPECT_TRUE(waitUntil(
+                [&] { return controlText(window, IDC_MESSAGE) == std::string(AfxLoadString(IDS_HARD_RESET)); }, 5000));
             // A press that also closed the dialog would have ended its loop
             // before the dialog's thread could serve another message.
             EXPECT_TRUE(settled(window) && ::IsWindow(window)) << "closed from page 1";

@@ -9,8 +9,7 @@
 namespace {
 
 // A name no other test or program uses.
-std::string uniqueName(const char* what)
-{
+std::string uniqueName(const char* what) {
     return std::string("romwright test ") + what + " " + std::to_string(::GetCurrentProcessId());
 }
 
@@ -19,17 +18,14 @@ std::string uniqueName(const char* what)
 class OtherOwner {
 public:
     OtherOwner(const std::string& name, bool abandon)
-        : m_name(name), m_abandon(abandon),
-          m_taken(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-          m_release(::CreateEventA(nullptr, TRUE, FALSE, nullptr))
-    {
+        : m_name(name), m_abandon(abandon), m_taken(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+          m_release(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
         m_thread = ::CreateThread(nullptr, 0, run, this, 0, nullptr);
         ::WaitForSingleObject(m_taken, 5000);
         if (m_abandon)
             ::WaitForSingleObject(m_thread, 5000);
     }
-    ~OtherOwner()
-    {
+    ~OtherOwner() {
         ::SetEvent(m_release);
         ::WaitForSingleObject(m_thread, 5000);
         ::CloseHandle(m_thread);
@@ -40,8 +36,7 @@ public:
     }
 
 private:
-    static DWORD WINAPI run(LPVOID param)
-    {
+    static DWORD WINAPI run(LPVOID param) {
         OtherOwner* self = static_cast<OtherOwner*>(param);
         HANDLE mutex = ::CreateMutexA(nullptr, TRUE, self->m_name.c_str());
         // A second handle keeps an abandoned mutex in existence.
@@ -69,8 +64,7 @@ struct Probe {
     bool free;
 };
 
-DWORD WINAPI probeMutex(LPVOID param)
-{
+DWORD WINAPI probeMutex(LPVOID param) {
     Probe* probe = static_cast<Probe*>(param);
     HANDLE mutex = ::CreateMutexA(nullptr, FALSE, probe->name.c_str());
     DWORD result = ::WaitForSingleObject(mutex, 0);
@@ -82,8 +76,7 @@ DWORD WINAPI probeMutex(LPVOID param)
 }
 
 // Whether a thread other than the caller can take the mutex right now.
-bool freeForOthers(const std::string& name)
-{
+bool freeForOthers(const std::string& name) {
     Probe probe{name, false};
     HANDLE thread = ::CreateThread(nullptr, 0, probeMutex, &probe, 0, nullptr);
     ::WaitForSingleObject(thread, 5000);

@@ -49,7 +49,6 @@ TEST(NumberText, WritesWithoutLeadingZeros) {
 }
 
 TEST(ValidationMessages, RangeTextNamesBothLimits) {
-    EXPECT_EQ(substituteArguments(kIntegerRangeMessage, "1", "255"),
-              "Please enter an integer between 1 and 255.");
+    EXPECT_EQ(substituteArguments(kIntegerRangeMessage, "1", "255"), "Please enter an integer between 1 and 255.");
     EXPECT_EQ(substituteArguments("%2-%1-%3%", "a", "b"), "b-a-%3%");
 }

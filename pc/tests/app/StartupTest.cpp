@@ -19,16 +19,14 @@ const char kSyncRunning[] =
     "Other Meridane for QV application is executing.\nAfter terminate the application, Start File Transfer again.";
 
 // The wizard: the program's window that has the Update button.
-HWND findWizard(DWORD processId)
-{
+HWND findWizard(DWORD processId) {
     for (HWND window : windowsOf(processId))
         if (control(window, IDC_UPDATE))
             return window;
     return nullptr;
 }
 
-HWND waitForWizard(DWORD processId)
-{
+HWND waitForWizard(DWORD processId) {
     HWND wizard = nullptr;
     waitUntil([&] { return (wizard = findWizard(processId)) != nullptr; }, 20000);
     return wizard;
@@ -37,8 +35,7 @@ HWND waitForWizard(DWORD processId)
 // Holds a named mutex on a thread of its own, or leaves it abandoned.
 class MutexOwner {
 public:
-    MutexOwner(const char* name, bool abandon) : m_name(name), m_abandon(abandon)
-    {
+    MutexOwner(const char* name, bool abandon) : m_name(name), m_abandon(abandon) {
         m_taken = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
         m_release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
         m_thread = ::CreateThread(nullptr, 0, run, this, 0, nullptr);
@@ -46,8 +43,7 @@ public:
         if (abandon)
             ::WaitForSingleObject(m_thread, 5000);
     }
-    ~MutexOwner()
-    {
+    ~MutexOwner() {
         ::SetEvent(m_release);
         ::WaitForSingleObject(m_thread, 5000);
         for (HANDLE h : {m_thread, m_taken, m_release, m_keep})
@@ -56,8 +52,7 @@ public:
     }
 
 private:
-    static DWORD WINAPI run(LPVOID param)
-    {
+    static DWORD WINAPI run(LPVOID param) {
         MutexOwner* self = static_cast<MutexOwner*>(param);
         HANDLE mutex = ::CreateMutexA(nullptr, TRUE, self->m_name);
         // Keeps an abandoned mutex in existence after this thread ends.
@@ -82,8 +77,7 @@ private:
 
 class Startup : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         // The program must run from a folder whose path has spaces.
         m_folder = makeScratchFolder("program folder with spaces");
         m_program = m_folder + "\\romwright.exe";
@@ -95,8 +89,7 @@ protected:
     bool start(ProgramRun& run) { return run.start(m_program, "C:\\"); }
 
     // Greeting answered with OK: the wizard is idle and enabled.
-    HWND waitForIdleWizard(ProgramRun& run, const char* screenshot = nullptr)
-    {
+    HWND waitForIdleWizard(ProgramRun& run, const char* screenshot = nullptr) {
         HWND wizard = waitForWizard(run.processId());
         HWND greeting = waitForMessageBox(run.processId(), 20000, kTitle);
         if (!wizard || !greeting)
@@ -112,8 +105,7 @@ protected:
     }
 
     // Ends a normally started program with Cancel, as the user would.
-    void cancelAndExpectExit(ProgramRun& run, HWND wizard)
-    {
+    void cancelAndExpectExit(ProgramRun& run, HWND wizard) {
         clickButton(wizard, IDCANCEL);
         DWORD exitCode = 1;
         EXPECT_TRUE(run.waitForExit(20000, &exitCode));
@@ -145,10 +137,12 @@ TEST_F(Startup, SecondCopyEndsWithoutAnyWindow) {
     ProgramRun second;
     ASSERT_TRUE(start(second));
     bool sawWindow = false;
-    EXPECT_TRUE(waitUntil([&] {
-        sawWindow = sawWindow || !windowsOf(second.processId()).empty();
-        return !second.running();
-    }, 20000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            sawWindow = sawWindow || !windowsOf(second.processId()).empty();
+            return !second.running();
+        },
+        20000));
     EXPECT_FALSE(sawWindow);
     DWORD exitCode = 1;
     EXPECT_TRUE(second.waitForExit(0, &exitCode));
@@ -213,8 +207,8 @@ TEST_F(Startup, BareNameTypedInItsFolderShowsTheWelcome) {
     UINT n = ::GetSystemDirectoryA(system, sizeof system);
     ASSERT_GT(n, 0u);
     ProgramRun shell;
-    ASSERT_TRUE(shell.start(std::string(system, n) + "\\cmd.exe", "C:\\",
-                            "/c \"cd /d \"" + m_folder + "\" && romwright\""));
+    ASSERT_TRUE(
+        shell.start(std::string(system, n) + "\\cmd.exe", "C:\\", "/c \"cd /d \"" + m_folder + "\" && romwright\""));
     // The program is the shell's child: its box is found by caption alone.
     HWND box = waitForMessageBox(0, 20000, kTitle);
     ASSERT_NE(box, nullptr);

@@ -6,8 +6,7 @@
 #include "resource.h"
 
 // Length of entry id as stored, read without any buffer limit.
-static int storedLength(UINT id)
-{
+static int storedLength(UINT id) {
     const wchar_t* text = nullptr;
     return ::LoadStringW(::GetModuleHandleA(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
 }
@@ -28,5 +27,6 @@ TEST(CString, MissingEntryIsEmptyAndFalse) {
 
 TEST(CString, Joins) {
     CString joined = AfxLoadString(IDS_CHECKING) + AfxLoadString(IDS_DO_NOT_REMOVE);
-    EXPECT_EQ(joined, "** Checking the connection. **\n\nDo not operate or remove the Tavrin while updating the software.");
+    EXPECT_EQ(joined,
+              "** Checking the connection. **\n\nDo not operate or remove the Tavrin while updating the software.");
 }

@@ -6,13 +6,11 @@
 #include "TestEnvironment.h"
 #include "UpdateImageBytes.h"
 
-void writeUpdateImage(const std::string& folder, unsigned short version)
-{
+void writeUpdateImage(const std::string& folder, unsigned short version) {
     writeWholeFile(folder + "\\" + facts::imageFileName, imageWithVersion(version));
 }
 
-std::string ownProgramFolder()
-{
+std::string ownProgramFolder() {
     char path[MAX_PATH];
     DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof path);
     std::string folder(path, length);

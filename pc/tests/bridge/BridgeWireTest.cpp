@@ -13,7 +13,8 @@
 
 namespace {
 
-const char installLine[] = "CALL QPE/Package installPackage(QString) /home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk \n";
+const char installLine[] =
+    "CALL QPE/Package installPackage(QString) /home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk \n";
 const char startLine[] = "CALL QPE/System execute(QString) romwright \n";
 
 class BridgeWireTest : public ::testing::Test {
@@ -99,12 +100,8 @@ TEST_F(BridgeWireTest, OnlyTheExactAnswerLineCounts) {
         BOOL result;
     };
     const Case cases[] = {
-        {"", "200 Command okay", TRUE},
-        {"crlf", "200 Command okay", FALSE},
-        {"", "200 Command okay, and more", FALSE},
-        {"", "200 Command oka", FALSE},
-        {"", "200 command okay", FALSE},
-        {"refuse_login", "200 Command okay", TRUE},
+        {"", "200 Command okay", TRUE}, {"crlf", "200 Command okay", FALSE}, {"", "200 Command okay, and more", FALSE},
+        {"", "200 Command oka", FALSE}, {"", "200 command okay", FALSE},     {"refuse_login", "200 Command okay", TRUE},
     };
     for (const Case& c : cases) {
         sim.Reset();
@@ -190,7 +187,7 @@ TEST_F(BridgeWireTest, ProbeOnlyConnects) {
 }
 
 TEST_F(BridgeWireTest, NothingListeningFailsEveryStepQuickly) {
-    link.m_nAddr4 = 99;  // a loopback address where nothing listens
+    link.m_nAddr4 = 99; // a loopback address where nothing listens
     BOOL probe = TRUE;
     BOOL install = TRUE;
     DWORD spent = Timed([&] {

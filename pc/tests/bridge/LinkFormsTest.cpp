@@ -10,7 +10,9 @@
 
 namespace {
 
-const unsigned char* addressBytesOf(const sockaddr_in& to) { return reinterpret_cast<const unsigned char*>(&to.sin_addr); }
+const unsigned char* addressBytesOf(const sockaddr_in& to) {
+    return reinterpret_cast<const unsigned char*>(&to.sin_addr);
+}
 
 } // namespace
 
@@ -92,9 +94,9 @@ TEST(PasswordLine, ControlCharactersCannotGoIntoThePassLine) {
         bool oneLine;
     };
     const Case cases[] = {
-        {"tavrin", true},         {"harbour 7", true},         {"", true},
-        {"\xE9t\xE9", true},      {"a\nCALL x y z", false},    {"a\rb", false},
-        {"a\tb", false},          {std::string("a\0b", 3), false}, {"a\x7F", false},
+        {"tavrin", true},         {"harbour 7", true}, {"", true},      {"\xE9t\xE9", true},
+        {"a\nCALL x y z", false}, {"a\rb", false},     {"a\tb", false}, {std::string("a\0b", 3), false},
+        {"a\x7F", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isOneLinePassword(c.password), c.oneLine) << "password: " << c.password;

@@ -92,8 +92,8 @@ TEST_F(ImageProbeTest, FileOpenForWritingElsewhereFails) {
     std::string image = imageWithVersion(0x0130);
     writeWholeFile(path, image);
 
-    HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
+    HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     unsigned short version;
     EXPECT_EQ(probe(version), 1);
@@ -120,7 +120,8 @@ TEST(DeviceLinkImageVersion, ReadsTheImageBesideTheProgram) {
     EXPECT_EQ(version, 0x0130);
 
     unsigned char record[versionRecordSize];
-    EXPECT_EQ(link.FindVersionRecord(reinterpret_cast<const unsigned char*>(image.data()), fullImageSize, record), TRUE);
+    EXPECT_EQ(link.FindVersionRecord(reinterpret_cast<const unsigned char*>(image.data()), fullImageSize, record),
+              TRUE);
     EXPECT_EQ(link.FindVersionRecord(reinterpret_cast<const unsigned char*>(image.data()), versionRecordOffset, record),
               FALSE);
 

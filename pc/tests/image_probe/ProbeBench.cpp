@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "romwright_probe_bench: no version read from %s\n", argv[1]);
             return 1;
         }
-        std::printf("%.3f\n", 1e3 * static_cast<double>(end.QuadPart - start.QuadPart) /
-                                  static_cast<double>(frequency.QuadPart));
+        std::printf("%.3f\n",
+                    1e3 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
         std::fflush(stdout);
     }
     return 0;

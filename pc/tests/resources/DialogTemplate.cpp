@@ -10,26 +10,22 @@ public:
 
     bool ok() const { return m_ok; }
 
-    WORD word()
-    {
+    WORD word() {
         if (m_pos + 2 > m_bytes.size()) {
             m_ok = false;
             return 0;
         }
-        WORD w = static_cast<unsigned char>(m_bytes[m_pos]) |
-                 static_cast<unsigned char>(m_bytes[m_pos + 1]) << 8;
+        WORD w = static_cast<unsigned char>(m_bytes[m_pos]) | static_cast<unsigned char>(m_bytes[m_pos + 1]) << 8;
         m_pos += 2;
         return w;
     }
 
-    DWORD dword()
-    {
+    DWORD dword() {
         DWORD low = word();
         return low | static_cast<DWORD>(word()) << 16;
     }
 
-    BYTE byte()
-    {
+    BYTE byte() {
         if (m_pos + 1 > m_bytes.size()) {
             m_ok = false;
             return 0;
@@ -37,8 +33,7 @@ public:
         return static_cast<BYTE>(m_bytes[m_pos++]);
     }
 
-    std::wstring string()
-    {
+    std::wstring string() {
         std::wstring s;
         for (WORD c = word(); m_ok && c != 0; c = word())
             s.push_back(static_cast<wchar_t>(c));
@@ -46,8 +41,7 @@ public:
     }
 
     // A string, a resource number (0xFFFF, number) or nothing (0).
-    std::wstring stringOrOrdinal(WORD& ordinal)
-    {
+    std::wstring stringOrOrdinal(WORD& ordinal) {
         ordinal = 0;
         WORD first = word();
         if (first == 0xFFFF) {
@@ -69,28 +63,32 @@ private:
     bool m_ok = true;
 };
 
-std::wstring predefinedClass(WORD ordinal)
-{
+std::wstring predefinedClass(WORD ordinal) {
     switch (ordinal) {
-    case 0x80: return L"BUTTON";
-    case 0x81: return L"EDIT";
-    case 0x82: return L"STATIC";
-    case 0x83: return L"LISTBOX";
-    case 0x84: return L"SCROLLBAR";
-    case 0x85: return L"COMBOBOX";
-    default: return L"#" + std::to_wstring(ordinal);
+    case 0x80:
+        return L"BUTTON";
+    case 0x81:
+        return L"EDIT";
+    case 0x82:
+        return L"STATIC";
+    case 0x83:
+        return L"LISTBOX";
+    case 0x84:
+        return L"SCROLLBAR";
+    case 0x85:
+        return L"COMBOBOX";
+    default:
+        return L"#" + std::to_wstring(ordinal);
     }
 }
 
-std::wstring upper(std::wstring s)
-{
+std::wstring upper(std::wstring s) {
     for (auto& c : s)
         c = static_cast<wchar_t>(std::towupper(c));
     return s;
 }
 
-void readControl(Reader& in, bool extended, DialogControl& c)
-{
+void readControl(Reader& in, bool extended, DialogControl& c) {
     in.alignDword();
     if (extended) {
         in.dword(); // help id
@@ -115,8 +113,7 @@ void readControl(Reader& in, bool extended, DialogControl& c)
 
 } // namespace
 
-bool parseDialogTemplate(const std::string& bytes, DialogTemplate& out)
-{
+bool parseDialogTemplate(const std::string& bytes, DialogTemplate& out) {
     Reader in(bytes);
     out = DialogTemplate();
     WORD ordinal = 0;

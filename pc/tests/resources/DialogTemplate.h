@@ -8,9 +8,9 @@
 
 struct DialogControl {
     DWORD id = 0;
-    std::wstring className;  // predefined classes by name, upper case
+    std::wstring className; // predefined classes by name, upper case
     std::wstring text;
-    WORD textOrdinal = 0;    // a resource number in place of the text (pictures)
+    WORD textOrdinal = 0; // a resource number in place of the text (pictures)
     short x = 0, y = 0, cx = 0, cy = 0;
     DWORD style = 0;
     DWORD exStyle = 0;

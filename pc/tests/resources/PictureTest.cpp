@@ -15,33 +15,30 @@ namespace {
 const int kWidth = 140, kHeight = 210;
 const size_t kStride = (kWidth * 3 + 3) & ~3;
 
-BITMAPINFOHEADER headerOf(const std::string& bytes)
-{
+BITMAPINFOHEADER headerOf(const std::string& bytes) {
     BITMAPINFOHEADER h{};
     if (bytes.size() >= sizeof h)
         std::memcpy(&h, bytes.data(), sizeof h);
     return h;
 }
 
-void expectPictureForm(const std::string& bytes)
-{
+void expectPictureForm(const std::string& bytes) {
     BITMAPINFOHEADER h = headerOf(bytes);
     EXPECT_EQ(h.biSize, sizeof(BITMAPINFOHEADER));
     EXPECT_EQ(h.biWidth, kWidth);
-    EXPECT_EQ(h.biHeight, kHeight);  // bottom-up, as a bitmap file stores it
+    EXPECT_EQ(h.biHeight, kHeight); // bottom-up, as a bitmap file stores it
     EXPECT_EQ(h.biPlanes, 1);
     EXPECT_EQ(h.biBitCount, 24);
     EXPECT_EQ(h.biCompression, static_cast<DWORD>(BI_RGB));
     EXPECT_EQ(h.biClrUsed, 0u);
-    EXPECT_EQ(bytes.size(), sizeof h + kStride * kHeight);  // no palette, nothing after the pixels
+    EXPECT_EQ(bytes.size(), sizeof h + kStride * kHeight); // no palette, nothing after the pixels
 }
 
 struct Counts {
     int coloured = 0, red = 0, green = 0, amber = 0, dark = 0, light = 0;
 };
 
-Counts countPixels(const std::string& bytes)
-{
+Counts countPixels(const std::string& bytes) {
     Counts n;
     if (bytes.size() < sizeof(BITMAPINFOHEADER) + kStride * kHeight)
         return n;
@@ -62,18 +59,16 @@ Counts countPixels(const std::string& bytes)
 
 } // namespace
 
-TEST(Pictures, LedPhotographIsA24BitColourPictureWithARedRingAndBothLeds)
-{
+TEST(Pictures, LedPhotographIsA24BitColourPictureWithARedRingAndBothLeds) {
     std::string bytes = resourceBytes(RT_BITMAP, IDB_LEDS);
     expectPictureForm(bytes);
     Counts n = countPixels(bytes);
-    EXPECT_GT(n.red, 100);   // the ring
-    EXPECT_GT(n.green, 4);   // the green LED
-    EXPECT_GT(n.amber, 4);   // the amber LED
+    EXPECT_GT(n.red, 100); // the ring
+    EXPECT_GT(n.green, 4); // the green LED
+    EXPECT_GT(n.amber, 4); // the amber LED
 }
 
-TEST(Pictures, FullResetDrawingIsBlackOnWhite)
-{
+TEST(Pictures, FullResetDrawingIsBlackOnWhite) {
     std::string bytes = resourceBytes(RT_BITMAP, IDB_FULL_RESET);
     expectPictureForm(bytes);
     Counts n = countPixels(bytes);
@@ -82,8 +77,7 @@ TEST(Pictures, FullResetDrawingIsBlackOnWhite)
     EXPECT_GT(n.dark, 500);
 }
 
-TEST(Pictures, BothPicturesLoadAtTheirOwnSize)
-{
+TEST(Pictures, BothPicturesLoadAtTheirOwnSize) {
     for (WORD id : {WORD(IDB_LEDS), WORD(IDB_FULL_RESET)}) {
         HBITMAP bitmap = static_cast<HBITMAP>(
             LoadImageW(programModule(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
@@ -97,11 +91,17 @@ TEST(Pictures, BothPicturesLoadAtTheirOwnSize)
     }
 }
 
-TEST(Pictures, IconIsOne32By32ImageWith256Colours)
-{
+TEST(Pictures, IconIsOne32By32ImageWith256Colours) {
 #pragma pack(push, 2)
-    struct GroupHeader { WORD reserved, type, count; };
-    struct GroupEntry { BYTE width, height, colours, reserved; WORD planes, bitCount; DWORD bytes; WORD id; };
+    struct GroupHeader {
+        WORD reserved, type, count;
+    };
+    struct GroupEntry {
+        BYTE width, height, colours, reserved;
+        WORD planes, bitCount;
+        DWORD bytes;
+        WORD id;
+    };
 #pragma pack(pop)
     std::string group = resourceBytes(RT_GROUP_ICON, IDR_MAINFRAME);
     ASSERT_EQ(group.size(), sizeof(GroupHeader) + sizeof(GroupEntry));
@@ -113,12 +113,12 @@ TEST(Pictures, IconIsOne32By32ImageWith256Colours)
     EXPECT_EQ(header.count, 1);
     EXPECT_EQ(entry.width, 32);
     EXPECT_EQ(entry.height, 32);
-    EXPECT_EQ(entry.colours, 0);  // 0 means 256
+    EXPECT_EQ(entry.colours, 0); // 0 means 256
     EXPECT_EQ(entry.bitCount, 8);
 
     BITMAPINFOHEADER image = headerOf(resourceBytes(RT_ICON, entry.id));
     EXPECT_EQ(image.biWidth, 32);
-    EXPECT_EQ(image.biHeight, 64);  // colour and mask
+    EXPECT_EQ(image.biHeight, 64); // colour and mask
     EXPECT_EQ(image.biBitCount, 8);
 
     HICON icon = static_cast<HICON>(

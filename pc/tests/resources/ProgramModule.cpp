@@ -8,8 +8,7 @@
 namespace {
 
 #ifdef ROMWRIGHT_EXE
-std::wstring widen(const std::string& s)
-{
+std::wstring widen(const std::string& s) {
     int n = MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, nullptr, 0);
     std::wstring w(n, L'\0');
     MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, &w[0], n);
@@ -18,16 +17,14 @@ std::wstring widen(const std::string& s)
 }
 #endif
 
-BOOL CALLBACK collectLanguage(HMODULE, LPCSTR, LPCSTR, WORD lang, LONG_PTR out)
-{
+BOOL CALLBACK collectLanguage(HMODULE, LPCSTR, LPCSTR, WORD lang, LONG_PTR out) {
     reinterpret_cast<std::wstring*>(out)->push_back(static_cast<wchar_t>(lang));
     return TRUE;
 }
 
 } // namespace
 
-std::wstring programPath()
-{
+std::wstring programPath() {
 #ifdef ROMWRIGHT_EXE
     return widen(windowsPathOf(ROMWRIGHT_EXE));
 #else
@@ -37,8 +34,7 @@ std::wstring programPath()
 #endif
 }
 
-HMODULE programModule()
-{
+HMODULE programModule() {
 #ifdef ROMWRIGHT_EXE
     static HMODULE module = LoadLibraryExW(programPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) {
@@ -51,8 +47,7 @@ HMODULE programModule()
 #endif
 }
 
-std::string resourceBytes(LPCSTR type, WORD id)
-{
+std::string resourceBytes(LPCSTR type, WORD id) {
     HRSRC found = FindResourceA(programModule(), MAKEINTRESOURCEA(id), type);
     if (!found)
         return {};
@@ -60,8 +55,7 @@ std::string resourceBytes(LPCSTR type, WORD id)
     return std::string(data, SizeofResource(programModule(), found));
 }
 
-std::wstring resourceLanguages(LPCSTR type, WORD id)
-{
+std::wstring resourceLanguages(LPCSTR type, WORD id) {
     std::wstring languages;
     EnumResourceLanguagesA(programModule(), type, MAKEINTRESOURCEA(id), collectLanguage,
                            reinterpret_cast<LONG_PTR>(&languages));

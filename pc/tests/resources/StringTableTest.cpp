@@ -7,12 +7,11 @@
 #include <cstring>
 #include <string>
 
-static_assert(IDS_SOCKETS_FAILED == 103 && IDS_TITLE == 104 && IDS_WELCOME == 105 &&
-              IDS_INSTRUCTIONS == 106 && IDS_DO_NOT_REMOVE == 107 && IDS_CHECKING == 108 &&
-              IDS_TRANSFERRING == 109 && IDS_INSTALLING == 110 && IDS_SETUP_DONE == 111 &&
-              IDS_FINISH_INTRO == 112 && IDS_COPY_FAILED == 113 && IDS_INSTALL_FAILED == 114 &&
-              IDS_CONNECT_FAILED == 115 && IDS_LED_WARNING == 116 && IDS_HARD_RESET == 117 &&
-              IDS_SYNC_RUNNING == 119 && IDS_PLEASE_WAIT == 120 && IDS_BAD_IMAGE == 123,
+static_assert(IDS_SOCKETS_FAILED == 103 && IDS_TITLE == 104 && IDS_WELCOME == 105 && IDS_INSTRUCTIONS == 106 &&
+                  IDS_DO_NOT_REMOVE == 107 && IDS_CHECKING == 108 && IDS_TRANSFERRING == 109 && IDS_INSTALLING == 110 &&
+                  IDS_SETUP_DONE == 111 && IDS_FINISH_INTRO == 112 && IDS_COPY_FAILED == 113 &&
+                  IDS_INSTALL_FAILED == 114 && IDS_CONNECT_FAILED == 115 && IDS_LED_WARNING == 116 &&
+                  IDS_HARD_RESET == 117 && IDS_SYNC_RUNNING == 119 && IDS_PLEASE_WAIT == 120 && IDS_BAD_IMAGE == 123,
               "string identifiers");
 
 namespace {
@@ -57,25 +56,22 @@ const Entry kTable[] = {
     {123, "Unable to read new ROM image."},
 };
 
-const char kWelcomeHead[] =
-    "Welcome to the Flash ROM update program. Please check the ROM version\n"
-    " on your Tavrin to confirm that you do not already have version %x.%0x. You can check\n"
-    " this by opening the system info screen and viewing the version number at the bottom \n"
-    "of the version screen tab.\n\n"
-    "Prior to performing the ROM update, please back-up your installed applications,\n"
-    "settings and PIM  (address book, calendar and to-do) information. Please refer to\n";
+const char kWelcomeHead[] = "Welcome to the Flash ROM update program. Please check the ROM version\n"
+                            " on your Tavrin to confirm that you do not already have version %x.%0x. You can check\n"
+                            " this by opening the system info screen and viewing the version number at the bottom \n"
+                            "of the version screen tab.\n\n"
+                            "Prior to performing the ROM update, please back-up your installed applications,\n"
+                            "settings and PIM  (address book, calendar and to-do) information. Please refer to\n";
 const char kWelcomeTail[] = " for back-up / restore instructions.";
 
 // The table's own text, straight from the resource (no copy, no conversion).
-std::wstring storedText(UINT id)
-{
+std::wstring storedText(UINT id) {
     const wchar_t* text = nullptr;
     int length = LoadStringW(programModule(), id, reinterpret_cast<LPWSTR>(&text), 0);
     return length > 0 ? std::wstring(text, length) : std::wstring();
 }
 
-std::string ansiText(UINT id)
-{
+std::string ansiText(UINT id) {
     char buffer[2048];
     int length = LoadStringA(programModule(), id, buffer, sizeof buffer);
     return std::string(buffer, length > 0 ? length : 0);
@@ -85,8 +81,7 @@ std::wstring widen(const std::string& ascii) { return std::wstring(ascii.begin()
 
 } // namespace
 
-TEST(StringTable, EveryTextIsExactlyAsGiven)
-{
+TEST(StringTable, EveryTextIsExactlyAsGiven) {
     for (const Entry& e : kTable) {
         SCOPED_TRACE(e.id);
         EXPECT_EQ(storedText(e.id), widen(e.text));
@@ -94,8 +89,7 @@ TEST(StringTable, EveryTextIsExactlyAsGiven)
     }
 }
 
-TEST(StringTable, WelcomeNamesASupportAddressUnderAnExampleDomain)
-{
+TEST(StringTable, WelcomeNamesASupportAddressUnderAnExampleDomain) {
     std::string text = ansiText(IDS_WELCOME);
     std::string head = kWelcomeHead, tail = kWelcomeTail;
     ASSERT_GT(text.size(), head.size() + tail.size());
@@ -113,14 +107,12 @@ TEST(StringTable, WelcomeNamesASupportAddressUnderAnExampleDomain)
     EXPECT_EQ(storedText(IDS_WELCOME), widen(text));
 }
 
-TEST(StringTable, SocketFailureSaysTheSocketsFailedToStart)
-{
+TEST(StringTable, SocketFailureSaysTheSocketsFailedToStart) {
     std::string text = ansiText(IDS_SOCKETS_FAILED);
     EXPECT_NE(text.find("sockets"), std::string::npos) << text;
 }
 
-TEST(StringTable, HoldsNoOtherEntriesAndIsUsEnglish)
-{
+TEST(StringTable, HoldsNoOtherEntriesAndIsUsEnglish) {
     for (UINT id = 96; id < 144; ++id) {
         bool given = id == 103 || id == 105;
         for (const Entry& e : kTable)
@@ -132,8 +124,7 @@ TEST(StringTable, HoldsNoOtherEntriesAndIsUsEnglish)
     EXPECT_EQ(resourceLanguages(RT_STRING, 8), std::wstring(1, wchar_t(0x0409)));
 }
 
-TEST(StringTable, BridgePasswordDialogHasItsCaptionAndOneLineOfExplanation)
-{
+TEST(StringTable, BridgePasswordDialogHasItsCaptionAndOneLineOfExplanation) {
     EXPECT_EQ(ansiText(IDS_PASSWORD_TITLE), "Bridge Password");
     std::string prompt = ansiText(IDS_PASSWORD_PROMPT);
     EXPECT_FALSE(prompt.empty());

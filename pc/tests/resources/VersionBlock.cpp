@@ -13,15 +13,13 @@ struct Node {
     size_t childrenBegin = 0;
 };
 
-uint16_t wordAt(const std::string& b, size_t pos)
-{
+uint16_t wordAt(const std::string& b, size_t pos) {
     return static_cast<unsigned char>(b[pos]) | static_cast<unsigned char>(b[pos + 1]) << 8;
 }
 
 size_t align4(size_t pos) { return (pos + 3) & ~size_t(3); }
 
-bool readNode(const std::string& b, size_t pos, size_t limit, Node& n)
-{
+bool readNode(const std::string& b, size_t pos, size_t limit, Node& n) {
     if (pos + 6 > limit)
         return false;
     uint16_t length = wordAt(b, pos);
@@ -45,8 +43,7 @@ bool readNode(const std::string& b, size_t pos, size_t limit, Node& n)
     return true;
 }
 
-std::wstring textValue(const std::string& b, const Node& n)
-{
+std::wstring textValue(const std::string& b, const Node& n) {
     std::wstring s;
     for (size_t p = n.valueBegin; p + 2 <= n.valueBegin + n.valueBytes; p += 2)
         s.push_back(static_cast<wchar_t>(wordAt(b, p)));
@@ -56,9 +53,7 @@ std::wstring textValue(const std::string& b, const Node& n)
 }
 
 // Calls visit for each child of parent; false when a child is malformed.
-template <typename Visit>
-bool eachChild(const std::string& b, const Node& parent, Visit visit)
-{
+template <typename Visit> bool eachChild(const std::string& b, const Node& parent, Visit visit) {
     for (size_t pos = parent.childrenBegin; pos < parent.end;) {
         Node child;
         if (!readNode(b, pos, parent.end, child) || !visit(child))
@@ -70,8 +65,7 @@ bool eachChild(const std::string& b, const Node& parent, Visit visit)
 
 } // namespace
 
-bool readVersionStrings(const std::string& b, VersionStrings& out)
-{
+bool readVersionStrings(const std::string& b, VersionStrings& out) {
     out.clear();
     Node root;
     if (!readNode(b, 0, b.size(), root) || root.key != L"VS_VERSION_INFO")

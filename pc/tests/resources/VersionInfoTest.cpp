@@ -20,8 +20,7 @@ const std::map<std::wstring, std::wstring> kStrings = {
     {L"ProductVersion", L"1, 0, 0, 1"},
 };
 
-std::vector<char> fileVersionInfo()
-{
+std::vector<char> fileVersionInfo() {
     std::wstring path = programPath();
     DWORD handle = 0;
     DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
@@ -33,8 +32,7 @@ std::vector<char> fileVersionInfo()
 
 } // namespace
 
-TEST(VersionInfo, FixedPartIsVersion1_0_0_1ForA32BitWindowsApplication)
-{
+TEST(VersionInfo, FixedPartIsVersion1_0_0_1ForA32BitWindowsApplication) {
     std::vector<char> info = fileVersionInfo();
     ASSERT_FALSE(info.empty());
     VS_FIXEDFILEINFO* fixed = nullptr;
@@ -51,21 +49,18 @@ TEST(VersionInfo, FixedPartIsVersion1_0_0_1ForA32BitWindowsApplication)
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 }
 
-TEST(VersionInfo, OneUsEnglishUnicodeTranslation)
-{
+TEST(VersionInfo, OneUsEnglishUnicodeTranslation) {
     std::vector<char> info = fileVersionInfo();
     ASSERT_FALSE(info.empty());
     WORD* pair = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
-                               reinterpret_cast<void**>(&pair), &length));
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&pair), &length));
     ASSERT_EQ(length, 4u);
     EXPECT_EQ(pair[0], 0x0409);
     EXPECT_EQ(pair[1], 1200);
 }
 
-TEST(VersionInfo, StringsAreExactlyAsGiven)
-{
+TEST(VersionInfo, StringsAreExactlyAsGiven) {
     std::vector<char> info = fileVersionInfo();
     ASSERT_FALSE(info.empty());
     for (const auto& [name, expected] : kStrings) {
@@ -73,8 +68,7 @@ TEST(VersionInfo, StringsAreExactlyAsGiven)
         std::wstring query = L"\\StringFileInfo\\040904B0\\" + name;
         wchar_t* value = nullptr;
         UINT length = 0;
-        if (VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) &&
-            value) {
+        if (VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) && value) {
             std::wstring text(value, length);
             while (!text.empty() && text.back() == L'\0')
                 text.pop_back();

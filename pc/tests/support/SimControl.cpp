@@ -11,7 +11,10 @@
 namespace {
 
 struct WinsockForTests {
-    WinsockForTests() { WSADATA d; WSAStartup(MAKEWORD(1, 1), &d); }
+    WinsockForTests() {
+        WSADATA d;
+        WSAStartup(MAKEWORD(1, 1), &d);
+    }
     ~WinsockForTests() { WSACleanup(); }
 };
 
@@ -43,9 +46,7 @@ void SimControl::Address(int& a1, int& a2, int& a3, int& a4) const {
 
 void SimControl::Reset() { Request("reset"); }
 
-void SimControl::Set(const std::string& key, const std::string& value) {
-    Request("set " + key + " " + value);
-}
+void SimControl::Set(const std::string& key, const std::string& value) { Request("set " + key + " " + value); }
 
 std::string SimControl::Get(const std::string& key) { return Request("get " + key); }
 

@@ -36,8 +36,7 @@ int main() {
             return 1;
         }
         MSG msg;
-        while (PeekMessageA(&msg, window, WM_UPDATE_EVENT, WM_UPDATE_EVENT, PM_REMOVE)) {
-        }
+        while (PeekMessageA(&msg, window, WM_UPDATE_EVENT, WM_UPDATE_EVENT, PM_REMOVE)) {}
         std::printf("%.3f\n", 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart);
         std::fflush(stdout);
     }

@@ -19,9 +19,7 @@ const DWORD shortLimitMs = 1500;
 
 std::string remotePath(const char* name) { return simDeviceRoot() + "\\home\\root\\Documents\\" + name; }
 
-bool remoteExists(const char* name) {
-    return GetFileAttributesA(remotePath(name).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool remoteExists(const char* name) { return GetFileAttributesA(remotePath(name).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 struct StallCase {
     const char* name;
@@ -57,18 +55,18 @@ TEST_P(TransferStall, FailsWithinTheLimitDeletesWhatItSentAndLeavesNothingInTheW
     EXPECT_TRUE(transferUpdateFiles(sim.AddressText(), programDir, nullptr, shortLimitMs, shortLimitMs));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Peers, TransferStall,
-    ::testing::Values(
-        // The image's data connection stops being read after 1 MiB.
-        StallCase{"DataNoLongerRead", "ftp.stall_after", "1048576", false, false},
-        // The package's store: 150, and the server never connects back.
-        StallCase{"NoDataConnection", "ftp.no_data", "150", false, true},
-        // The same, then the 425 that a firewall gives, which a client waiting
-        // for the connection never reads.
-        StallCase{"DataConnectionRefused", "ftp.no_data", "425", false, true},
-        // Never logged in: nothing was sent, so nothing is deleted.
-        StallCase{"EndlessGreeting", "ftp.endless_greeting", "1", true, true}),
-    [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Peers,
+                         TransferStall,
+                         ::testing::Values(
+                             // The image's data connection stops being read after 1 MiB.
+                             StallCase{"DataNoLongerRead", "ftp.stall_after", "1048576", false, false},
+                             // The package's store: 150, and the server never connects back.
+                             StallCase{"NoDataConnection", "ftp.no_data", "150", false, true},
+                             // The same, then the 425 that a firewall gives, which a client waiting
+                             // for the connection never reads.
+                             StallCase{"DataConnectionRefused", "ftp.no_data", "425", false, true},
+                             // Never logged in: nothing was sent, so nothing is deleted.
+                             StallCase{"EndlessGreeting", "ftp.endless_greeting", "1", true, true}),
+                         [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -43,8 +43,8 @@ public:
             wc.lpszClassName = className;
             registered = RegisterClassA(&wc) != 0;
         }
-        m_hWnd = CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+        m_hWnd = CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
+                                 nullptr);
     }
     ~ProgressWindow() { DestroyWindow(m_hWnd); }
 
@@ -84,9 +84,7 @@ protected:
         ASSERT_NE(m_window.Handle(), nullptr);
     }
 
-    static std::string Remote(const char* name) {
-        return simDeviceRoot() + "\\home\\root\\Documents\\" + name;
-    }
+    static std::string Remote(const char* name) { return simDeviceRoot() + "\\home\\root\\Documents\\" + name; }
     static bool RemoteExists(const char* name) {
         return GetFileAttributesA(Remote(name).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
@@ -105,9 +103,7 @@ protected:
         writeWholeFile(Remote(imageName), "earlier image");
     }
 
-    BOOL Transfer(HWND hProgressWnd) {
-        return transferUpdateFiles(m_sim.AddressText(), m_programDir, hProgressWnd);
-    }
+    BOOL Transfer(HWND hProgressWnd) { return transferUpdateFiles(m_sim.AddressText(), m_programDir, hProgressWnd); }
 
     void ExpectArrivedWhole(const char* name) {
         std::string sent, arrived;
@@ -222,7 +218,8 @@ TEST_P(TransferFailure, FailsAndDeletesWhatItsStepSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Steps, TransferFailure,
+    Steps,
+    TransferFailure,
     ::testing::Values(
         FailureCase{"BothEmpty", 0, 0, nullptr, nullptr, kLogin + kDeletePackage, false, true},
         FailureCase{"ImageMissing", 300000, missing, nullptr, nullptr, kLogin + kDeletePackage, false, true},
@@ -235,8 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"PackageListedOneByteShort", 300000, 2097152, "ftp.short_listing", packageName,
                     kLogin + kStorePackage + kListing + kDeletePackage, false, true},
         FailureCase{"ConnectionDroppedInImage", 300000, 4194304, "ftp.drop_in", imageName,
-                    kLogin + kStorePackage + kListing + kStoreImage + kDeletePackage + kDeleteImage, false,
-                    false}),
+                    kLogin + kStorePackage + kListing + kStoreImage + kDeletePackage + kDeleteImage, false, false}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // Runs beside a simulated handheld whose FTP server does not listen while its

@@ -1,12 +1,8 @@
 #include "ProgramRun.h"
 
-ProgramRun::~ProgramRun()
-{
-    stop();
-}
+ProgramRun::~ProgramRun() { stop(); }
 
-bool ProgramRun::start(const std::string& path, const std::string& workingDir, const std::string& arguments)
-{
+bool ProgramRun::start(const std::string& path, const std::string& workingDir, const std::string& arguments) {
     stop();
     // Wine starts its desktop process for the first process that asks for the
     // desktop. Asked by this test and its new program at the same moment, it
@@ -29,13 +25,11 @@ bool ProgramRun::start(const std::string& path, const std::string& workingDir, c
     return true;
 }
 
-bool ProgramRun::running() const
-{
+bool ProgramRun::running() const {
     return m_info.hProcess && ::WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT;
 }
 
-bool ProgramRun::waitForExit(DWORD timeoutMs, DWORD* exitCode)
-{
+bool ProgramRun::waitForExit(DWORD timeoutMs, DWORD* exitCode) {
     if (!m_info.hProcess)
         return true;
     if (::WaitForSingleObject(m_info.hProcess, timeoutMs) != WAIT_OBJECT_0)
@@ -45,8 +39,7 @@ bool ProgramRun::waitForExit(DWORD timeoutMs, DWORD* exitCode)
     return true;
 }
 
-void ProgramRun::stop()
-{
+void ProgramRun::stop() {
     if (!m_info.hProcess)
         return;
     if (running()) {
@@ -58,7 +51,6 @@ void ProgramRun::stop()
     m_info = {};
 }
 
-bool copyFile(const std::string& from, const std::string& to)
-{
+bool copyFile(const std::string& from, const std::string& to) {
     return ::CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
 }

@@ -35,10 +35,12 @@ HWND WizardProcess::WaitForFinishDialog() const { return WaitForWindow(isFinishD
 
 bool WizardProcess::WaitForExit(DWORD timeoutMs, bool* sawBox) {
     bool box = false;
-    bool ended = waitUntil([&] {
-        box = box || FindWindowNow(isProgramMessageBox) != nullptr;
-        return !Running();
-    }, timeoutMs);
+    bool ended = waitUntil(
+        [&] {
+            box = box || FindWindowNow(isProgramMessageBox) != nullptr;
+            return !Running();
+        },
+        timeoutMs);
     if (sawBox)
         *sawBox = box;
     return ended;

@@ -6,8 +6,7 @@
 // The static text that holds a message box's message.
 static const int kMessageBoxTextId = 0xFFFF;
 
-bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
-{
+bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
     DWORD start = ::GetTickCount();
     for (;;) {
         if (condition())
@@ -18,16 +17,14 @@ bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
     }
 }
 
-bool settled(HWND window)
-{
+bool settled(HWND window) {
     DWORD_PTR ignored = 0;
     return ::SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored) != 0;
 }
 
 namespace {
 
-BOOL CALLBACK findUnpainted(HWND window, LPARAM param)
-{
+BOOL CALLBACK findUnpainted(HWND window, LPARAM param) {
     if (::IsWindowVisible(window) && ::GetUpdateRect(window, nullptr, FALSE)) {
         *reinterpret_cast<bool*>(param) = true;
         return FALSE;
@@ -35,8 +32,7 @@ BOOL CALLBACK findUnpainted(HWND window, LPARAM param)
     return TRUE;
 }
 
-bool painted(HWND window)
-{
+bool painted(HWND window) {
     bool unpainted = false;
     findUnpainted(window, reinterpret_cast<LPARAM>(&unpainted));
     if (!unpainted)
@@ -46,8 +42,7 @@ bool painted(HWND window)
 
 } // namespace
 
-bool waitPainted(HWND window, DWORD timeoutMs)
-{
+bool waitPainted(HWND window, DWORD timeoutMs) {
     // A window paints when its thread finds its queue empty: once the thread
     // has served a message and nothing is left to paint, the picture is current.
     return waitUntil([&] { return settled(window) && painted(window); }, timeoutMs);
@@ -61,8 +56,7 @@ struct Search {
     std::vector<HWND> found;
 };
 
-BOOL CALLBACK collect(HWND window, LPARAM param)
-{
+BOOL CALLBACK collect(HWND window, LPARAM param) {
     Search* search = reinterpret_cast<Search*>(param);
     if (!::IsWindowVisible(window))
         return TRUE;
@@ -75,15 +69,13 @@ BOOL CALLBACK collect(HWND window, LPARAM param)
     return TRUE;
 }
 
-std::vector<HWND> topWindows(DWORD processId, const std::function<bool(HWND)>& matches)
-{
+std::vector<HWND> topWindows(DWORD processId, const std::function<bool(HWND)>& matches) {
     Search search{processId, matches, {}};
     ::EnumWindows(collect, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
-std::string classOf(HWND window)
-{
+std::string classOf(HWND window) {
     char name[64] = "";
     ::GetClassNameA(window, name, sizeof name);
     return name;
@@ -91,8 +83,7 @@ std::string classOf(HWND window)
 
 // A dialog with the message text's id and nothing but buttons and texts: a
 // dialog of the program's own may also have a text of id 0xFFFF (-1).
-bool isMessageBox(HWND window)
-{
+bool isMessageBox(HWND window) {
     if (classOf(window) != "#32770" || !::GetDlgItem(window, kMessageBoxTextId))
         return false;
     for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
@@ -105,41 +96,34 @@ bool isMessageBox(HWND window)
 
 } // namespace
 
-HWND findWindow(const std::string& caption, DWORD processId)
-{
+HWND findWindow(const std::string& caption, DWORD processId) {
     std::vector<HWND> found = topWindows(processId, [&](HWND w) { return windowText(w) == caption; });
     return found.empty() ? nullptr : found.front();
 }
 
-HWND waitForWindow(const std::string& caption, DWORD processId, DWORD timeoutMs)
-{
+HWND waitForWindow(const std::string& caption, DWORD processId, DWORD timeoutMs) {
     HWND window = nullptr;
     waitUntil([&] { return (window = findWindow(caption, processId)) != nullptr; }, timeoutMs);
     return window;
 }
 
-HWND findMessageBox(DWORD processId, const std::string& caption)
-{
-    std::vector<HWND> found = topWindows(processId, [&](HWND w) {
-        return isMessageBox(w) && (caption.empty() || windowText(w) == caption);
-    });
+HWND findMessageBox(DWORD processId, const std::string& caption) {
+    std::vector<HWND> found = topWindows(
+        processId, [&](HWND w) { return isMessageBox(w) && (caption.empty() || windowText(w) == caption); });
     return found.empty() ? nullptr : found.front();
 }
 
-HWND waitForMessageBox(DWORD processId, DWORD timeoutMs, const std::string& caption)
-{
+HWND waitForMessageBox(DWORD processId, DWORD timeoutMs, const std::string& caption) {
     HWND box = nullptr;
     waitUntil([&] { return (box = findMessageBox(processId, caption)) != nullptr; }, timeoutMs);
     return box;
 }
 
-std::vector<HWND> windowsOf(DWORD processId)
-{
+std::vector<HWND> windowsOf(DWORD processId) {
     return topWindows(processId, [](HWND) { return true; });
 }
 
-std::string windowText(HWND window)
-{
+std::string windowText(HWND window) {
     if (!window)
         return std::string();
     // WM_GETTEXT: GetWindowText does not ask controls of other processes.
@@ -154,18 +138,11 @@ std::string windowText(HWND window)
     return std::string(buffer.data(), copied < buffer.size() ? copied : 0);
 }
 
-std::string controlText(HWND dialog, int id)
-{
-    return windowText(::GetDlgItem(dialog, id));
-}
+std::string controlText(HWND dialog, int id) { return windowText(::GetDlgItem(dialog, id)); }
 
-std::string messageBoxText(HWND box)
-{
-    return controlText(box, kMessageBoxTextId);
-}
+std::string messageBoxText(HWND box) { return controlText(box, kMessageBoxTextId); }
 
-HICON messageBoxIcon(HWND box)
-{
+HICON messageBoxIcon(HWND box) {
     for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         LONG style = ::GetWindowLongA(child, GWL_STYLE);
         if (!::IsWindowVisible(child) || (style & SS_TYPEMASK) != SS_ICON)
@@ -178,23 +155,13 @@ HICON messageBoxIcon(HWND box)
     return nullptr;
 }
 
-HWND control(HWND dialog, int id)
-{
-    return ::GetDlgItem(dialog, id);
-}
+HWND control(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
 
-bool isEnabled(HWND window)
-{
-    return window && ::IsWindowEnabled(window);
-}
+bool isEnabled(HWND window) { return window && ::IsWindowEnabled(window); }
 
-bool isVisible(HWND window)
-{
-    return window && ::IsWindowVisible(window);
-}
+bool isVisible(HWND window) { return window && ::IsWindowVisible(window); }
 
-HWND focusOf(HWND window)
-{
+HWND focusOf(HWND window) {
     GUITHREADINFO info;
     info.cbSize = sizeof info;
     if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info))
@@ -202,8 +169,7 @@ HWND focusOf(HWND window)
     return info.hwndFocus;
 }
 
-bool editSelection(HWND edit, DWORD& start, DWORD& end)
-{
+bool editSelection(HWND edit, DWORD& start, DWORD& end) {
     start = end = 0;
     DWORD_PTR result = 0;
     if (!::SendMessageTimeoutA(edit, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result))
@@ -213,20 +179,15 @@ bool editSelection(HWND edit, DWORD& start, DWORD& end)
     return true;
 }
 
-void clickButton(HWND dialog, int id)
-{
-    ::PostMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0);
-}
+void clickButton(HWND dialog, int id) { ::PostMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
-void typeText(HWND dialog, int id, const std::string& text)
-{
+void typeText(HWND dialog, int id, const std::string& text) {
     DWORD_PTR ignored = 0;
     ::SendMessageTimeoutA(::GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
                           SMTO_ABORTIFHUNG, 2000, &ignored);
 }
 
-void pressKey(HWND dialog, UINT virtualKey)
-{
+void pressKey(HWND dialog, UINT virtualKey) {
     // The dialog's message loop hands keys of its focus to the dialog manager.
     HWND target = focusOf(dialog);
     if (!target)
@@ -236,12 +197,6 @@ void pressKey(HWND dialog, UINT virtualKey)
     ::PostMessageA(target, WM_KEYUP, virtualKey, 1 | (scan << 16) | (3u << 30));
 }
 
-void closeBox(HWND window)
-{
-    ::PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-}
+void closeBox(HWND window) { ::PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
-void sendCommand(HWND dialog, int id)
-{
-    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-}
+void sendCommand(HWND dialog, int id) { ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, 0), 0); }

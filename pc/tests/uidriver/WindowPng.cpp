@@ -8,8 +8,7 @@
 
 namespace {
 
-uint32_t crc32(const unsigned char* data, size_t size, uint32_t crc)
-{
+uint32_t crc32(const unsigned char* data, size_t size, uint32_t crc) {
     crc = ~crc;
     for (size_t i = 0; i < size; ++i) {
         crc ^= data[i];
@@ -19,14 +18,12 @@ uint32_t crc32(const unsigned char* data, size_t size, uint32_t crc)
     return ~crc;
 }
 
-void put32(std::vector<unsigned char>& out, uint32_t value)
-{
+void put32(std::vector<unsigned char>& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(static_cast<unsigned char>(value >> shift));
 }
 
-void chunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& body)
-{
+void chunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& body) {
     put32(out, static_cast<uint32_t>(body.size()));
     size_t typeAt = out.size();
     out.insert(out.end(), type, type + 4);
@@ -35,8 +32,7 @@ void chunk(std::vector<unsigned char>& out, const char* type, const std::vector<
 }
 
 // zlib data in stored blocks: no compressor needed, and every reader takes it.
-std::vector<unsigned char> storedZlib(const std::vector<unsigned char>& raw)
-{
+std::vector<unsigned char> storedZlib(const std::vector<unsigned char>& raw) {
     std::vector<unsigned char> out = {0x78, 0x01};
     size_t at = 0;
     do {
@@ -58,8 +54,7 @@ std::vector<unsigned char> storedZlib(const std::vector<unsigned char>& raw)
     return out;
 }
 
-bool writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& bgra)
-{
+bool writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& bgra) {
     std::vector<unsigned char> raw;
     raw.reserve(static_cast<size_t>(height) * (1 + width * 3));
     for (int y = 0; y < height; ++y) {
@@ -88,15 +83,13 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
 
 } // namespace
 
-bool saveWindowPng(HWND window, const std::string& path)
-{
+bool saveWindowPng(HWND window, const std::string& path) {
     // The picture shows what the test just changed once the window has painted it.
     RECT rect;
     return waitPainted(window) && ::GetWindowRect(window, &rect) && saveScreenAreaPng(rect, path);
 }
 
-bool saveScreenAreaPng(const RECT& rect, const std::string& path)
-{
+bool saveScreenAreaPng(const RECT& rect, const std::string& path) {
     int width = rect.right - rect.left;
     int height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0)
@@ -123,8 +116,7 @@ bool saveScreenAreaPng(const RECT& rect, const std::string& path)
     return read && writePng(path, width, height, pixels);
 }
 
-std::string artifactPath(const std::string& name)
-{
+std::string artifactPath(const std::string& name) {
     std::string folder = ROMWRIGHT_TEST_ARTIFACTS;
     ::CreateDirectoryA(folder.c_str(), nullptr);
     return folder + "\\" + name;

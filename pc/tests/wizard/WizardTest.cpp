@@ -21,8 +21,7 @@
 namespace {
 
 const char* const kPackageName = facts::packageFileName;
-const int kColumnControls[] = {IDC_UPDATE,       IDC_IP_SETTING, IDCANCEL,
-                               IDC_UPDATE_LABEL, IDC_IP_LABEL,   IDC_CANCEL_LABEL};
+const int kColumnControls[] = {IDC_UPDATE, IDC_IP_SETTING, IDCANCEL, IDC_UPDATE_LABEL, IDC_IP_LABEL, IDC_CANCEL_LABEL};
 
 std::string stepText(UINT id) { return programString(id) + programString(IDS_DO_NOT_REMOVE); }
 
@@ -30,8 +29,7 @@ bool visible(HWND hDlg, int id) { return isVisible(control(hDlg, id)); }
 
 int progressPosition(HWND wizard) {
     DWORD_PTR position = 0;
-    SendMessageTimeoutA(GetDlgItem(wizard, IDC_PROGRESS), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000,
-                        &position);
+    SendMessageTimeoutA(GetDlgItem(wizard, IDC_PROGRESS), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &position);
     return static_cast<int>(position);
 }
 
@@ -88,7 +86,9 @@ protected:
         m_sim.Reset();
     }
 
-    void WriteImage(unsigned short version) { writeWholeFile(m_folder + "\\" + facts::imageFileName, imageWithVersion(version)); }
+    void WriteImage(unsigned short version) {
+        writeWholeFile(m_folder + "\\" + facts::imageFileName, imageWithVersion(version));
+    }
 
     void Shot(HWND hWnd, const std::string& state) {
         std::string path = artifactPath("wizard-" + m_name + "-" + state + ".png");
@@ -196,8 +196,7 @@ TEST_F(WizardTest, GreetingShowsTheImageVersionAndCancelEnds) {
             EXPECT_TRUE(isEnabled(control(m_wizard, id))) << id;
 
         std::string text = ProgramBox(box, true);
-        EXPECT_NE(text.find(std::string("have version ") + c.shown + ". You can check"), std::string::npos)
-            << text;
+        EXPECT_NE(text.find(std::string("have version ") + c.shown + ". You can check"), std::string::npos) << text;
         Shot(box, std::string("welcome-") + c.shown);
 
         clickButton(box, IDCANCEL);

@@ -93,7 +93,7 @@ struct WorkerCase {
     const char* name;
     const char* switchKey; // nullptr: the simulator as it starts
     const char* switchValue;
-    bool reachable;        // false: the link points where nothing listens
+    bool reachable; // false: the link points where nothing listens
     const char* events;
     int bridgeCalls; // CALL lines the bridge got; -1: not this case's concern
 };
@@ -147,16 +147,16 @@ TEST_P(WorkerOrder, EventsInTheOrderTheWorkerMakesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Outcomes, WorkerOrder,
-    ::testing::Values(
-        WorkerCase{"Success", "bridge.answer", "200 Command okay", true,
-                   "(probe 0)(progress 25)(progress 100)(transfer 0)(install 0)", 2},
-        WorkerCase{"RefusedInstall", "bridge.answer", "500 Command failed", true,
-                   "(probe 0)(progress 25)(progress 100)(transfer 0)(install 1)", -1},
-        // Nothing listens at the address after the simulator's.
-        WorkerCase{"NothingListening", nullptr, nullptr, false, "(probe 1)", 0},
-        // The store is refused: no bridge command follows.
-        WorkerCase{"DiskFull", "ftp.disk_full", "1", true, "(probe 0)(transfer 1)", 0}),
+    Outcomes,
+    WorkerOrder,
+    ::testing::Values(WorkerCase{"Success", "bridge.answer", "200 Command okay", true,
+                                 "(probe 0)(progress 25)(progress 100)(transfer 0)(install 0)", 2},
+                      WorkerCase{"RefusedInstall", "bridge.answer", "500 Command failed", true,
+                                 "(probe 0)(progress 25)(progress 100)(transfer 0)(install 1)", -1},
+                      // Nothing listens at the address after the simulator's.
+                      WorkerCase{"NothingListening", nullptr, nullptr, false, "(probe 1)", 0},
+                      // The store is refused: no bridge command follows.
+                      WorkerCase{"DiskFull", "ftp.disk_full", "1", true, "(probe 0)(transfer 1)", 0}),
     [](const ::testing::TestParamInfo<WorkerCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,29 +8,25 @@ enum Phase { kStarting, kWatching, kHeld, kFailed };
 
 } // namespace
 
-bool ThreadStartHold::Watch(DWORD processId, DWORD timeoutMs)
-{
+bool ThreadStartHold::Watch(DWORD processId, DWORD timeoutMs) {
     m_debugger = std::thread([this, processId] { Run(processId); });
     waitUntil([&] { return m_phase != kStarting; }, timeoutMs);
     return m_phase == kWatching;
 }
 
-bool ThreadStartHold::WaitUntilHeld(DWORD timeoutMs)
-{
+bool ThreadStartHold::WaitUntilHeld(DWORD timeoutMs) {
     waitUntil([&] { return m_phase != kWatching; }, timeoutMs);
     return m_phase == kHeld;
 }
 
-void ThreadStartHold::Release()
-{
+void ThreadStartHold::Release() {
     m_release = true;
     if (m_debugger.joinable())
         m_debugger.join();
 }
 
 // The debugging calls must all come from the thread that attached.
-void ThreadStartHold::Run(DWORD processId)
-{
+void ThreadStartHold::Run(DWORD processId) {
     if (!::DebugActiveProcess(processId)) {
         m_phase = kFailed;
         return;

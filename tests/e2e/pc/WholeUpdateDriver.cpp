@@ -32,20 +32,17 @@ const DWORD kAttemptLimitMs = 300000;
 // Bar positions at which the transfer is pictured: twice, part-way.
 const int kTransferShotsAt[] = {30, 70};
 
-void say(const std::string& line)
-{
+void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
 
-int fail(const std::string& what)
-{
+int fail(const std::string& what) {
     say("FAILED: " + what);
     return 1;
 }
 
-std::string oneLine(std::string text)
-{
+std::string oneLine(std::string text) {
     for (char& c : text)
         if (c == '\r' || c == '\n')
             c = ' ';
@@ -54,8 +51,7 @@ std::string oneLine(std::string text)
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-std::vector<std::string> splitAddress(const std::string& address)
-{
+std::vector<std::string> splitAddress(const std::string& address) {
     std::vector<std::string> parts;
     std::stringstream in(address);
     std::string part;
@@ -65,22 +61,19 @@ std::vector<std::string> splitAddress(const std::string& address)
 }
 
 // The program's own words for its steps, read from its string table.
-std::string programString(HMODULE program, UINT id)
-{
+std::string programString(HMODULE program, UINT id) {
     char text[1024];
     int length = ::LoadStringA(program, id, text, sizeof text);
     return std::string(text, length > 0 ? length : 0);
 }
 
 // The windows in the area have painted what just changed (see waitPainted).
-void shoot(const RECT& area, const std::string& shots, const std::string& name)
-{
+void shoot(const RECT& area, const std::string& shots, const std::string& name) {
     if (saveScreenAreaPng(area, shots + "\\" + name + ".png"))
         say("screenshot: " + name + ".png");
 }
 
-void shoot(HWND window, const std::string& shots, const std::string& name)
-{
+void shoot(HWND window, const std::string& shots, const std::string& name) {
     RECT area;
     if (waitPainted(window) && ::GetWindowRect(window, &area))
         shoot(area, shots, name);
@@ -88,16 +81,14 @@ void shoot(HWND window, const std::string& shots, const std::string& name)
 
 // During an attempt the status line blinks: the wizard is pictured early in
 // one of its showings.
-void shootWithStatus(HWND wizard, const std::string& shots, const std::string& name)
-{
+void shootWithStatus(HWND wizard, const std::string& shots, const std::string& name) {
     waitUntil([&] { return controlText(wizard, IDC_STATUS).empty(); }, 2000);
     waitUntil([&] { return !controlText(wizard, IDC_STATUS).empty(); }, 2000);
     shoot(wizard, shots, name);
 }
 
 // The wizard with the completion dialog on it, as the user sees them.
-void shootBoth(HWND wizard, HWND finish, const std::string& shots, const std::string& name)
-{
+void shootBoth(HWND wizard, HWND finish, const std::string& shots, const std::string& name) {
     RECT a, b, both;
     if (waitPainted(wizard) && waitPainted(finish) && ::GetWindowRect(wizard, &a) && ::GetWindowRect(finish, &b) &&
         ::UnionRect(&both, &a, &b))
@@ -106,8 +97,7 @@ void shootBoth(HWND wizard, HWND finish, const std::string& shots, const std::st
 
 void reached(const std::string& state) { say("state: " + state); }
 
-int barPosition(HWND progress)
-{
+int barPosition(HWND progress) {
     DWORD_PTR position = 0;
     ::SendMessageTimeoutA(progress, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 1000, &position);
     return static_cast<int>(position);
@@ -115,8 +105,7 @@ int barPosition(HWND progress)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: whole_update_driver FOLDER ADDRESS SHOTS\n");
         return 2;
@@ -181,8 +170,8 @@ int main(int argc, char** argv)
         const bool watching = hold.Watch(program.ProcessId(), kWaitLimitMs);
         clickButton(wizard, IDC_UPDATE);
         say("update: pressed");
-        if (watching && hold.WaitUntilHeld(kWaitLimitMs)
-            && firstLine(controlText(wizard, IDC_INSTRUCTIONS)) == firstLine(checking)) {
+        if (watching && hold.WaitUntilHeld(kWaitLimitMs) &&
+            firstLine(controlText(wizard, IDC_INSTRUCTIONS)) == firstLine(checking)) {
             reached("connecting");
             shootWithStatus(wizard, shots, "pc-4-connecting");
         } else {
@@ -225,8 +214,8 @@ int main(int argc, char** argv)
             }
             if (transferShots < std::size(kTransferShotsAt) && position >= kTransferShotsAt[transferShots]) {
                 ++transferShots;
-                const std::string name = "pc-" + std::to_string(4 + transferShots) + "-transferring-"
-                    + std::to_string(transferShots);
+                const std::string name = "pc-" + std::to_string(4 + transferShots) + "-transferring-" +
+                                         std::to_string(transferShots);
                 shootWithStatus(wizard, shots, name);
                 say("bar after " + name + ": " + std::to_string(barPosition(progress)) + "%");
             }
