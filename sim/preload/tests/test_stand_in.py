@@ -16,7 +16,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", ".."))
 
 import launcher  # noqa: E402
-from device_root import APM, FLASH, PLATFORM_LOG, RECORD_TAG, WINDOW, WINDOW_SIZE, DeviceRoot  # noqa: E402
+import facts  # noqa: E402
+from device_root import APM, FLASH, PLATFORM_LOG, WINDOW, WINDOW_SIZE, DeviceRoot  # noqa: E402
 
 STAND_IN = os.environ.get("ROMWRIGHT_STAND_IN", "")
 PROBE = os.environ.get("ROMWRIGHT_STAND_IN_PROBE", "")
@@ -47,7 +48,7 @@ def test_serves_the_handheld_from_the_device_root(root, tmp_path):
     assert result.returncode == 0, result.stderr
     with open(root.file(APM)) as f:
         apm = f.read()
-    assert result.stdout == "record " + RECORD_TAG.decode() + "\napm " + apm
+    assert result.stdout == "record " + facts.RECORD_TAG.decode() + "\napm " + apm
     window = root.read_window()
     assert (window[0], window[WINDOW_SIZE - 1]) == (0xA5, 0x5A)
     with open(root.file(PLATFORM_LOG)) as f:
