@@ -143,8 +143,10 @@ class HandheldDisplay:
     def __enter__(self):
         read, write = os.pipe()
         width, height = HANDHELD_SCREEN
+        # -noreset: the pictures' own connections come and go, and a server that
+        # resets when its last client leaves refuses the device updater meanwhile.
         self._server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                         f"{width}x{height}x24", "-nolisten", "tcp"],
+                                         f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
                                         pass_fds=(write,), stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         os.close(write)
@@ -240,6 +242,9 @@ def run_pc_side(build, folder, address, shots, say):
 def run_device_side(handheld, display, buttons, shots, pc_done, say):
     """The handheld's user: reads the warning once the PC is done, then Yes and Update."""
     def screen_other_than(*seen):
+        ended = handheld.get("launcher.exited").decode().strip()
+        if ended:
+            raise UpdateFailed(f"the device updater ended ({ended}); see handheld/var/log/romwright.log")
         windows = [w for w in display.visible_device_windows() if w not in seen]
         return windows[-1] if windows and display.fills_screen(windows[-1]) else None
 
