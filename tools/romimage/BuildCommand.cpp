@@ -30,7 +30,7 @@ static bool parseNumber(const std::string& text, unsigned long maxValue, unsigne
     return true;
 }
 
-static const std::vector<OptionSpec> buildOptions = {
+static const std::vector<OptionForm> buildOptions = {
     {"--output", "-o", true}, {"--rom-version", "", true}, {"--model", "", true},
     {"--payload", "", true},  {"--record-at", "", true},
 };

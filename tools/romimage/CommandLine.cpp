@@ -5,15 +5,15 @@ std::string CommandLine::value(const std::string& name) const {
     return found == options.end() ? std::string() : found->second;
 }
 
-static const OptionSpec* findSpec(const std::vector<OptionSpec>& specs, const std::string& name) {
-    for (const OptionSpec& spec : specs)
-        if (name == spec.name || (!spec.shortName.empty() && name == spec.shortName))
-            return &spec;
+static const OptionForm* findForm(const std::vector<OptionForm>& forms, const std::string& name) {
+    for (const OptionForm& form : forms)
+        if (name == form.name || (!form.shortName.empty() && name == form.shortName))
+            return &form;
     return nullptr;
 }
 
 bool parseCommandLine(const std::vector<std::string>& args,
-                      const std::vector<OptionSpec>& specs,
+                      const std::vector<OptionForm>& forms,
                       CommandLine& parsed,
                       std::string& error) {
     parsed = CommandLine();
@@ -40,27 +40,27 @@ bool parseCommandLine(const std::vector<std::string>& args,
             inlineValue = true;
         }
 
-        const OptionSpec* spec = findSpec(specs, name);
-        if (!spec) {
+        const OptionForm* form = findForm(forms, name);
+        if (!form) {
             error = "unknown option '" + name + "'";
             return false;
         }
-        if (parsed.has(spec->name)) {
-            error = spec->name + " given more than once";
+        if (parsed.has(form->name)) {
+            error = form->name + " given more than once";
             return false;
         }
-        if (!spec->takesValue && inlineValue) {
-            error = spec->name + " takes no value";
+        if (!form->takesValue && inlineValue) {
+            error = form->name + " takes no value";
             return false;
         }
-        if (spec->takesValue && !inlineValue) {
+        if (form->takesValue && !inlineValue) {
             if (i + 1 >= args.size()) {
                 error = name + " needs a value";
                 return false;
             }
             value = args[++i];
         }
-        parsed.options[spec->name] = value;
+        parsed.options[form->name] = value;
     }
     return true;
 }

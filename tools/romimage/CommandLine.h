@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct OptionForm {
     std::string name;      // "--output"
     std::string shortName; // "-o", or empty
     bool takesValue;
@@ -24,6 +24,6 @@ struct CommandLine {
 // On a usage error returns false and error says what was wrong, without the
 // command's name.
 bool parseCommandLine(const std::vector<std::string>& args,
-                      const std::vector<OptionSpec>& specs,
+                      const std::vector<OptionForm>& forms,
                       CommandLine& parsed,
                       std::string& error);

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::vector<OptionSpec> reportOptions = {{"--json", "", false}};
+const std::vector<OptionForm> reportOptions = {{"--json", "", false}};
 
 // Loads the file exactly as the device updater loads its image and judges it
 // as both updaters would.
