@@ -41,13 +41,28 @@ static void removeTree(const std::string& dir) {
     RemoveDirectoryA(dir.c_str());
 }
 
+// This process's folder of scratch folders; every test process has its own.
+static const std::string& processScratchFolder() {
+    static const std::string dir = [] {
+        char temp[MAX_PATH];
+        DWORD n = GetTempPathA(sizeof temp, temp);
+        std::string base(temp, n);
+        while (!base.empty() && base.back() == '\\')
+            base.pop_back();
+        return base + "\\romwright-tests-" + std::to_string(GetCurrentProcessId());
+    }();
+    return dir;
+}
+
+// The prefix outlives every test run: without this, each test process would
+// leave its images behind in it.
+static void removeProcessScratchFolder() { removeTree(processScratchFolder()); }
+
 std::string makeScratchFolder(const std::string& name) {
-    char temp[MAX_PATH];
-    DWORD n = GetTempPathA(sizeof temp, temp);
-    std::string base(temp, n);
-    while (!base.empty() && base.back() == '\\')
-        base.pop_back();
-    std::string dir = base + "\\romwright-tests-" + std::to_string(GetCurrentProcessId());
+    std::string dir = processScratchFolder();
+    // Registered after the name was made, so it runs before the name is destroyed.
+    static const bool removedAtExit = std::atexit(removeProcessScratchFolder) == 0;
+    (void)removedAtExit;
     CreateDirectoryA(dir.c_str(), nullptr);
     dir += "\\" + name;
     removeTree(dir);
