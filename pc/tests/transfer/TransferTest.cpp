@@ -33,19 +33,9 @@ std::string fixtureBytes(int size, unsigned seed) {
 // test collects the queue once the transfer has returned.
 class ProgressWindow {
 public:
-    ProgressWindow() {
-        static const char* const className = "RomwrightTransferTestProgress";
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSA wc = {};
-            wc.lpfnWndProc = DefWindowProcA;
-            wc.hInstance = GetModuleHandleA(nullptr);
-            wc.lpszClassName = className;
-            registered = RegisterClassA(&wc) != 0;
-        }
-        m_hWnd = CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
-                                 nullptr);
-    }
+    // A system class will do: nothing is dispatched to it.
+    ProgressWindow()
+        : m_hWnd(CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
     ~ProgressWindow() { DestroyWindow(m_hWnd); }
 
     HWND Handle() const { return m_hWnd; }
