@@ -6,8 +6,7 @@
 
 CDeviceLink::CDeviceLink()
     : m_nAddr1(192), m_nAddr2(168), m_nAddr3(129), m_nAddr4(201), m_dwConnectLimitMs(bridgeConnectLimitMs),
-      m_dwLineLimitMs(bridgeLineLimitMs), m_dwExchangeLimitMs(bridgeExchangeLimitMs),
-      m_dwFtpConnectLimitMs(ftpConnectLimitMs), m_dwFtpStallLimitMs(ftpStallLimitMs) {}
+      m_dwLineLimitMs(bridgeLineLimitMs), m_dwExchangeLimitMs(bridgeExchangeLimitMs) {}
 
 CDeviceLink::~CDeviceLink() {}
 

@@ -43,10 +43,6 @@ public:
     DWORD m_dwConnectLimitMs;
     DWORD m_dwLineLimitMs;
     DWORD m_dwExchangeLimitMs;
-    // Limits of the FTP session; ftpConnectLimitMs and ftpStallLimitMs unless
-    // a test shortens them.
-    DWORD m_dwFtpConnectLimitMs;
-    DWORD m_dwFtpStallLimitMs;
 
     // The address as the FTP client takes it: "%d.%d.%d.%d".
     std::string AddressText() const;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "AppPath.h"
 #include "SystemFacts.h"
 #include "TransferProgress.h"
 #include "UpdateEvent.h"
@@ -21,9 +22,7 @@ const DWORD chunkSize = 0x80000;
 
 // The program file's name without its extension.
 std::string agentName() {
-    char path[MAX_PATH + 1];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string name(path, n <= MAX_PATH ? n : 0);
+    std::string name = programFilePath();
     std::string::size_type slash = name.find_last_of("\\/");
     if (slash != std::string::npos)
         name.erase(0, slash + 1);
@@ -280,6 +279,5 @@ BOOL transferUpdateFiles(const std::string& serverAddress,
 }
 
 BOOL CDeviceLink::TransferFiles(HWND hProgressWnd) {
-    return transferUpdateFiles(AddressText(), m_path.GetProgramDir(), hProgressWnd, m_dwFtpConnectLimitMs,
-                               m_dwFtpStallLimitMs);
+    return transferUpdateFiles(AddressText(), m_path.GetProgramDir(), hProgressWnd);
 }
