@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "SystemFacts.h"
+
 std::string environmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
@@ -21,6 +23,14 @@ std::string windowsPathOf(const std::string& unixPath) {
 }
 
 std::string simDeviceRoot() { return windowsPathOf(environmentValue("ROMWRIGHT_SIM_ROOT")); }
+
+std::string simRemotePath(const std::string& name) {
+    return windowsPathOf(environmentValue("ROMWRIGHT_SIM_ROOT") + facts::remoteFolder + "/" + name);
+}
+
+bool simRemoteExists(const std::string& name) {
+    return GetFileAttributesA(simRemotePath(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 static void removeTree(const std::string& dir) {
     WIN32_FIND_DATAA entry;

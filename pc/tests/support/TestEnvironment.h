@@ -12,6 +12,11 @@ std::string windowsPathOf(const std::string& unixPath);
 // The simulated handheld's device root, as a Windows path without trailing backslash.
 std::string simDeviceRoot();
 
+// Where the simulated handheld keeps an uploaded file of that name, and
+// whether it has one.
+std::string simRemotePath(const std::string& name);
+bool simRemoteExists(const std::string& name);
+
 // A fresh, empty folder for this test's files (under the build's temporary folder),
 // as a Windows path without trailing backslash.
 std::string makeScratchFolder(const std::string& name);

@@ -17,10 +17,6 @@ const char* const packageName = facts::packageFileName;
 const char* const imageName = facts::imageFileName;
 const DWORD shortLimitMs = 1500;
 
-std::string remotePath(const char* name) { return simDeviceRoot() + "\\home\\root\\Documents\\" + name; }
-
-bool remoteExists(const char* name) { return GetFileAttributesA(remotePath(name).c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 struct StallCase {
     const char* name;
     const char* switchKey;
@@ -40,15 +36,15 @@ TEST_P(TransferStall, FailsWithinTheLimitDeletesWhatItSentAndLeavesNothingInTheW
     const std::string programDir = makeScratchFolder(c.name);
     writeWholeFile(programDir + "\\" + packageName, std::string(300000, 'p'));
     writeWholeFile(programDir + "\\" + imageName, std::string(facts::fullImageSize, 'i'));
-    writeWholeFile(remotePath(packageName), "earlier package");
-    writeWholeFile(remotePath(imageName), "earlier image");
+    writeWholeFile(simRemotePath(packageName), "earlier package");
+    writeWholeFile(simRemotePath(imageName), "earlier image");
     sim.Set(c.switchKey, c.switchValue);
 
     EXPECT_FALSE(transferUpdateFiles(sim.AddressText(), programDir, nullptr, shortLimitMs, shortLimitMs));
 
     sim.Reset();
-    EXPECT_EQ(remoteExists(packageName), c.packageRemains);
-    EXPECT_EQ(remoteExists(imageName), c.imageRemains);
+    EXPECT_EQ(simRemoteExists(packageName), c.packageRemains);
+    EXPECT_EQ(simRemoteExists(imageName), c.imageRemains);
 
     // The transfer given up on may still be stuck; the next attempt must not
     // find the local files locked by it.

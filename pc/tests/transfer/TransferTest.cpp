@@ -69,15 +69,11 @@ protected:
             if (c == '/')
                 c = '_';
         m_programDir = makeScratchFolder(name);
-        DeleteFileA(Remote(packageName).c_str());
-        DeleteFileA(Remote(imageName).c_str());
+        DeleteFileA(simRemotePath(packageName).c_str());
+        DeleteFileA(simRemotePath(imageName).c_str());
         ASSERT_NE(m_window.Handle(), nullptr);
     }
 
-    static std::string Remote(const char* name) { return simDeviceRoot() + "\\home\\root\\Documents\\" + name; }
-    static bool RemoteExists(const char* name) {
-        return GetFileAttributesA(Remote(name).c_str()) != INVALID_FILE_ATTRIBUTES;
-    }
     std::string Local(const char* name) const { return m_programDir + "\\" + name; }
 
     // Local files beside the "program"; a size of `missing` leaves one out.
@@ -89,8 +85,8 @@ protected:
     }
     // What an earlier run left on the handheld.
     static void PlaceRemoteLeftovers() {
-        writeWholeFile(Remote(packageName), "earlier package");
-        writeWholeFile(Remote(imageName), "earlier image");
+        writeWholeFile(simRemotePath(packageName), "earlier package");
+        writeWholeFile(simRemotePath(imageName), "earlier image");
     }
 
     BOOL Transfer(HWND hProgressWnd) { return transferUpdateFiles(m_sim.AddressText(), m_programDir, hProgressWnd); }
@@ -98,7 +94,7 @@ protected:
     void ExpectArrivedWhole(const char* name) {
         std::string sent, arrived;
         ASSERT_TRUE(readWholeFile(Local(name), sent));
-        ASSERT_TRUE(readWholeFile(Remote(name), arrived)) << name << " is not on the handheld";
+        ASSERT_TRUE(readWholeFile(simRemotePath(name), arrived)) << name << " is not on the handheld";
         EXPECT_EQ(arrived.size(), sent.size()) << name;
         EXPECT_TRUE(arrived == sent) << name << " differs from the local file";
     }
@@ -199,8 +195,8 @@ TEST_P(TransferFailure, FailsAndDeletesWhatItsStepSent) {
 
     EXPECT_FALSE(Transfer(m_window.Handle()));
 
-    EXPECT_EQ(RemoteExists(packageName), c.packageRemains);
-    EXPECT_EQ(RemoteExists(imageName), c.imageRemains);
+    EXPECT_EQ(simRemoteExists(packageName), c.packageRemains);
+    EXPECT_EQ(simRemoteExists(imageName), c.imageRemains);
     EXPECT_EQ(normalisedTranscript(FtpCommands()), c.transcript);
     if (c.transcript.find("STOR ") == std::string::npos) {
         EXPECT_TRUE(m_window.TakeProgress().empty());
@@ -229,9 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
 // command bridge does (see CMakeLists.txt).
 TEST(TransferWithoutFtp, FailsAndDeletesNothing) {
     SimControl sim;
-    const std::string documents = simDeviceRoot() + "\\home\\root\\Documents\\";
-    writeWholeFile(documents + packageName, "earlier package");
-    writeWholeFile(documents + imageName, "earlier image");
+    writeWholeFile(simRemotePath(packageName), "earlier package");
+    writeWholeFile(simRemotePath(imageName), "earlier image");
 
     CDeviceLink link;
     sim.Address(link.m_nAddr1, link.m_nAddr2, link.m_nAddr3, link.m_nAddr4);
@@ -241,8 +236,8 @@ TEST(TransferWithoutFtp, FailsAndDeletesNothing) {
     EXPECT_FALSE(link.TransferFiles(window.Handle()));
 
     EXPECT_TRUE(window.TakeProgress().empty());
-    EXPECT_NE(GetFileAttributesA((documents + packageName).c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_NE(GetFileAttributesA((documents + imageName).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(simRemoteExists(packageName));
+    EXPECT_TRUE(simRemoteExists(imageName));
 }
 
 } // namespace

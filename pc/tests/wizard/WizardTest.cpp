@@ -280,11 +280,10 @@ TEST_F(WizardTest, SuccessShowsTheCompletionDialogThenEnds) {
     Shot(m_wizard, "completed");
     Shot(finish, "finish-page1");
 
-    std::string documents = simDeviceRoot() + "\\home\\root\\Documents\\";
     std::string bytes;
-    EXPECT_TRUE(readWholeFile(documents + kPackageName, bytes));
+    EXPECT_TRUE(readWholeFile(simRemotePath(kPackageName), bytes));
     EXPECT_EQ(bytes.size(), 300000u);
-    EXPECT_TRUE(readWholeFile(documents + facts::imageFileName, bytes));
+    EXPECT_TRUE(readWholeFile(simRemotePath(facts::imageFileName), bytes));
     EXPECT_EQ(bytes.size(), fullImageSize);
 
     std::string page1 = controlText(finish, IDC_MESSAGE);

@@ -74,9 +74,8 @@ void shoot(const RECT& area, const std::string& shots, const std::string& name) 
 }
 
 void shoot(HWND window, const std::string& shots, const std::string& name) {
-    RECT area;
-    if (waitPainted(window) && ::GetWindowRect(window, &area))
-        shoot(area, shots, name);
+    if (saveWindowPng(window, shots + "\\" + name + ".png"))
+        say("screenshot: " + name + ".png");
 }
 
 // During an attempt the status line blinks: the wizard is pictured early in
