@@ -7,7 +7,7 @@ Only tests and the demo use it; the handheld itself has no such port.
 
 import logging
 
-from event_log import shown
+from event_log import shown, shown_setting
 from switchboard import SettingRefused
 from tcp_listener import TcpListener
 
@@ -31,7 +31,7 @@ def handle_request(board, line):
         elif verb == "set":
             key, _, value = rest.partition(" ")
             board.set(key, value)
-            log.info("set %s %s", shown(key), "******" if key.endswith("password") else shown(value))
+            log.info("set %s %s", shown(key), shown_setting(key, value))
             payload = b""
         elif verb == "get":
             payload = board.get(rest)

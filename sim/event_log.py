@@ -9,6 +9,11 @@ def shown(text):
     return "".join(c if c.isprintable() else repr(c)[1:-1] for c in text)
 
 
+def shown_setting(key, value):
+    """A setting's value for the log: never a password's."""
+    return "******" if key.endswith("password") else shown(value)
+
+
 def rate(size, seconds):
     """A transfer's rate for people: "1.2 MB/s"."""
     if seconds <= 0:

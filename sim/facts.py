@@ -4,7 +4,9 @@ build generates beside the source tree (see cmake/SystemFacts.cmake)."""
 import os
 import sys
 
-GENERATED = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build", "facts"))
+# The build tree beside the sources, where the simulator also finds the programs it runs.
+BUILD = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build"))
+GENERATED = os.path.join(BUILD, "facts")
 
 if not os.path.isfile(os.path.join(GENERATED, "system_facts.py")):
     sys.exit(f"romwright: {GENERATED}/system_facts.py is missing: run scripts/build first")

@@ -83,11 +83,14 @@ class DeviceAuthorizer(DummyAuthorizer):
         return allowed
 
 
+BANNER = "Tavrin FTP server ready."
+
+
 class _EndlessGreeting:
     """A producer of 220- continuation lines that never reaches the last one."""
 
     def more(self):
-        return b"220-Tavrin FTP server ready.\r\n"
+        return b"220-" + BANNER.encode() + b"\r\n"
 
 
 def _handler_class(board, home):
@@ -170,7 +173,7 @@ def _handler_class(board, home):
     class DeviceFTPHandler(FTPHandler):
         abstracted_fs = DeviceFS
         dtp_handler = DeviceDTP
-        banner = "Tavrin FTP server ready."
+        banner = BANNER
 
         def pre_process_command(self, line, cmd, arg):
             masked = "PASS ******" if cmd == "PASS" else line

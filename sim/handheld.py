@@ -25,7 +25,7 @@ from commands import CommandTable  # noqa: E402
 from control import ControlServer  # noqa: E402
 from device_root import DeviceRoot  # noqa: E402
 from ftp_server import PORT as FTP_PORT  # noqa: E402
-from event_log import shown  # noqa: E402
+from event_log import shown_setting  # noqa: E402
 from loopback import AUTO, FIRST_AUTO, auto_candidates, loopback_address  # noqa: E402
 from switchboard import SettingRefused, Switchboard  # noqa: E402
 from tcp_listener import AddressTaken  # noqa: E402
@@ -183,7 +183,7 @@ def main(argv=None):
     log.info("listening on %s (FTP %d, bridge %d, control %d), root %s",
              handheld.addr, FTP_PORT, BRIDGE_PORT, handheld.control_port, root.path)
     for key, value in args.set:
-        log.info("set at start: %s %s", key, "******" if key.endswith("password") else shown(value))
+        log.info("set at start: %s %s", key, shown_setting(key, value))
     print(f"ready {handheld.addr} {handheld.control_port}", flush=True)
     stop.wait()
 

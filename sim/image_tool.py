@@ -9,7 +9,8 @@ import os
 import shlex
 import subprocess
 
-BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build")
+from facts import BUILD
+
 HOST_ROMIMAGE = os.path.join(BUILD, "host", "tools", "romimage", "romimage")
 
 

@@ -32,6 +32,7 @@ import threading
 
 from commands import COMMAND_OKAY
 from event_log import shown
+from facts import BUILD
 from switchboard import TEXT, choice, whole_number
 
 APPS = "/opt/QtPalmtop/apps"
@@ -40,7 +41,6 @@ APP_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9_.-]*\Z")
 
 log = logging.getLogger("launcher")
 
-BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build")
 DEFAULT_SYSROOT = os.environ.get("ROMWRIGHT_ARMEL_SYSROOT") or os.path.join(BUILD, "sysroot-armel")
 DEFAULT_STAND_IN = os.environ.get("ROMWRIGHT_STAND_IN") or \
     os.path.join(BUILD, "handheld", "sim", "preload", "libhandheld-stand-in.so")
@@ -100,8 +100,8 @@ class Service:
     def __init__(self, board, commands, root, host):
         self._board = board
         self._root = root
-        self._lock = threading.Lock()
-        self._running = []
+        # Starts are one at a time; _started holds the last process of each
+        # name, which is every one still running.
         self._one_copy = threading.Lock()
         self._started = {}
         board.declare("device.model_code", 2, whole_number(0xFFFF), "model code of the installed firmware (2: the QV-7300)")
@@ -118,8 +118,8 @@ class Service:
         pass
 
     def stop(self):
-        with self._lock:
-            running, self._running = self._running, []
+        with self._one_copy:
+            running, self._started = list(self._started.values()), {}
         for process in running:
             if process.poll() is None:
                 process.terminate()
@@ -196,8 +196,6 @@ class Service:
         except OSError as e:
             log.info("execute %s: %s (%s)", name, START_FAILED, e.strerror or e)
             return START_FAILED
-        with self._lock:
-            self._running.append(process)
         self._started[name] = process
         log.info("started %s (pid %d)", name, process.pid)
         self._board.record("launcher.started", f"{name}\t{process.pid}\n".encode())

@@ -117,7 +117,7 @@ class Switchboard:
             return self._values[key]
 
     def flag(self, key):
-        return self.value(key) not in ("", "0", "off", "no", "false")
+        return self.value(key) == "1"  # a FLAG setting holds "1" or "0"
 
     def record(self, key, data):
         """Appends bytes to a recording that tests read back with get."""

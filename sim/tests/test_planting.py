@@ -13,9 +13,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 
 from package_files import GOOD_DATA, PACKAGE_PATH, package  # noqa: E402
 import facts  # noqa: E402
+from launcher import BIN  # noqa: E402
 from simulator import SimulatedHandheld  # noqa: E402
 
-BIN = "/opt/QtPalmtop/bin"
 ENTRY = "/opt/QtPalmtop/apps/Applications/planted.desktop"
 DOCUMENTS = facts.REMOTE_FOLDER
 

@@ -35,6 +35,7 @@ from form_points import button_points  # noqa: E402
 from simulator import SimulatedHandheld  # noqa: E402
 
 import facts  # noqa: E402  (simulator puts sim/ on the path)
+import launcher  # noqa: E402
 
 PACKAGE = facts.PACKAGE_FILE_NAME
 IMAGE = facts.IMAGE_FILE_NAME
@@ -272,7 +273,7 @@ def run_device_side(handheld, display, buttons, shots, pc_done, say):
 
 
 def program_machine(device_root):
-    header = subprocess.run(["readelf", "-h", os.path.join(device_root, "opt", "QtPalmtop", "bin", "romwright")],
+    header = subprocess.run(["readelf", "-h", os.path.join(device_root, launcher.BIN.lstrip("/"), facts.PROGRAM_NAME)],
                             capture_output=True, text=True, env=dict(os.environ, LC_ALL="C")).stdout
     fields = dict(line.strip().partition(":")[::2] for line in header.splitlines())
     return f"{fields.get('Class', '?').strip()} {fields.get('Machine', '?').strip()}"
