@@ -48,7 +48,9 @@ set(ROMWRIGHT_HAND_OFF_HEADER_SIZE 0x20)
 # The firmware's memory windows, where the handheld kernel maps them.
 set(ROMWRIGHT_VERSION_RECORD_ADDRESS 0xE8FF4000)
 set(ROMWRIGHT_HAND_OFF_WINDOW_ADDRESS 0xF2800000)
-set(ROMWRIGHT_HAND_OFF_WINDOW_SIZE 0x1000020)
+# The window holds one hand-off block: its header, then a whole image.
+math(EXPR ROMWRIGHT_HAND_OFF_WINDOW_SIZE "${ROMWRIGHT_HAND_OFF_HEADER_SIZE} + ${ROMWRIGHT_FULL_IMAGE_SIZE}"
+     OUTPUT_FORMAT HEXADECIMAL)
 
 # The handheld's devices the updater drives, and the firmware's own command.
 set(ROMWRIGHT_APM_STATUS_FILE "/proc/apm")

@@ -10,7 +10,6 @@ constexpr std::size_t handOffMagicSize = sizeof handOffMagic - 1;
 using facts::handOffHeaderSize;
 using facts::handOffLengthOffset;
 constexpr std::size_t handOffDataSize = facts::fullImageSize;
-constexpr std::size_t handOffBlockSize = handOffHeaderSize + handOffDataSize;
 
 // Writes header and image straight into the window: zeroed header, magic,
 // byteCount as 32-bit little-endian, then all 16 MiB of the image in one copy.
