@@ -2,23 +2,10 @@
 
 #include <string>
 
+#include "ProgramFile.h"
 #include "Sockets.h"
 
 static CWinApp* g_pApp = nullptr;
-
-// The program file's name without folder and extension.
-static std::string programName() {
-    char path[MAX_PATH * 2];
-    DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string name(path, length < sizeof path ? length : 0);
-    size_t slash = name.find_last_of("\\/");
-    if (slash != std::string::npos)
-        name.erase(0, slash + 1);
-    size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
-    return name;
-}
 
 CWinApp::CWinApp(const char* pszAppName)
     : m_hInstance(nullptr), m_lpCmdLine(nullptr), m_nCmdShow(SW_SHOWNORMAL), m_strAppName(pszAppName),
@@ -52,11 +39,11 @@ const char* AfxGetAppName() {
     static std::string fallback;
     if (g_pApp) {
         if (g_pApp->m_strAppName.IsEmpty())
-            g_pApp->m_strAppName = programName();
+            g_pApp->m_strAppName = programFileTitle();
         return g_pApp->m_strAppName;
     }
     if (fallback.empty())
-        fallback = programName();
+        fallback = programFileTitle();
     return fallback.c_str();
 }
 
@@ -76,7 +63,7 @@ int AfxWinMain(HINSTANCE hInstance, LPSTR lpCmdLine, int nCmdShow) {
     app->m_lpCmdLine = lpCmdLine;
     app->m_nCmdShow = nCmdShow;
     if (app->m_strAppName.IsEmpty())
-        app->m_strAppName = programName();
+        app->m_strAppName = programFileTitle();
 
     int exitCode = app->InitInstance() ? app->Run() : app->ExitInstance();
     AfxSocketTerm();

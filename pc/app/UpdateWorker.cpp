@@ -35,7 +35,8 @@ void runUpdateSteps(CDeviceLink& link, HWND hDlg) {
     }
     SendMessage(hDlg, WM_UPDATE_EVENT, UEV_PROBE_DONE, 0);
 
-    if (!link.TransferFiles(hDlg)) {
+    const ProgressTarget progress = {hDlg, WM_UPDATE_EVENT, UEV_PROGRESS};
+    if (!link.TransferFiles(progress)) {
         sendLast(awake, hDlg, UEV_TRANSFER_DONE, 1);
         return;
     }

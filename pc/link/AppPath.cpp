@@ -1,8 +1,6 @@
 #include "AppPath.h"
 
-#include <windows.h>
-
-#include <vector>
+#include "ProgramFile.h"
 
 CAppPath::~CAppPath() {}
 
@@ -17,19 +15,4 @@ std::string CAppPath::GetProgramDir() {
 void GetParentPath(const std::string& path, std::string& parent) {
     std::string::size_type slash = path.rfind('\\');
     parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string programFilePath() {
-    // A deep folder may need more than MAX_PATH; a full buffer means cut short.
-    std::vector<char> path(MAX_PATH);
-    for (;;) {
-        DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0)
-            return std::string();
-        if (n < path.size())
-            return std::string(path.data(), n);
-        if (path.size() >= 32768)
-            return std::string();
-        path.resize(path.size() * 2);
-    }
 }

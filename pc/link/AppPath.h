@@ -13,7 +13,3 @@ public:
 
 // The part of path before its last backslash; empty when it has none.
 void GetParentPath(const std::string& path, std::string& parent);
-
-// The full path of this process's program file, whatever its command line
-// says; empty if the system cannot tell.
-std::string programFilePath();

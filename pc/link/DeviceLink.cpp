@@ -1,8 +1,14 @@
 #include "DeviceLink.h"
 
-#include <cstring>
-
+#include "BridgeLines.h"
+#include "BridgeProtocol.h"
+#include "BridgeSettings.h"
+#include "BridgeSocket.h"
 #include "DeviceAddress.h"
+#include "FtpTransfer.h"
+#include "ImageVersionProbe.h"
+#include "SystemFacts.h"
+#include "VersionRecord.h"
 
 CDeviceLink::CDeviceLink()
     : m_nAddr1(192), m_nAddr2(168), m_nAddr3(129), m_nAddr4(201), m_dwConnectLimitMs(bridgeConnectLimitMs),
@@ -13,61 +19,12 @@ CDeviceLink::~CDeviceLink() {}
 std::string CDeviceLink::AddressText() const { return deviceAddressText(m_nAddr1, m_nAddr2, m_nAddr3, m_nAddr4); }
 
 sockaddr_in CDeviceLink::BridgeAddress() const {
-    sockaddr_in to;
-    std::memset(&to, 0, sizeof to);
-    to.sin_family = AF_INET;
-    to.sin_port = htons(bridgePort);
     unsigned char bytes[4];
     deviceAddressBytes(m_nAddr1, m_nAddr2, m_nAddr3, m_nAddr4, bytes);
-    std::memcpy(&to.sin_addr, bytes, sizeof bytes);
-    return to;
+    return bridgeSocketAddress(bytes);
 }
 
-// A connect that gives up after limitMs, leaving the socket blocking again.
-static bool connectWithin(SOCKET s, const sockaddr_in& to, DWORD limitMs) {
-    u_long nonBlocking = 1;
-    if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0)
-        return false;
-    if (connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
-        if (WSAGetLastError() != WSAEWOULDBLOCK)
-            return false;
-        fd_set writable;
-        fd_set failed;
-        FD_ZERO(&writable);
-        FD_ZERO(&failed);
-        FD_SET(s, &writable);
-        FD_SET(s, &failed);
-        timeval wait;
-        wait.tv_sec = static_cast<long>(limitMs / 1000);
-        wait.tv_usec = static_cast<long>(limitMs % 1000 * 1000);
-        if (select(0, nullptr, &writable, &failed, &wait) != 1 || !FD_ISSET(s, &writable))
-            return false;
-        int error = 0;
-        int length = sizeof error;
-        if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0 || error != 0)
-            return false;
-    }
-    u_long blocking = 0;
-    return ioctlsocket(s, FIONBIO, &blocking) == 0;
-}
-
-SOCKET CDeviceLink::OpenBridgeSocket() {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    if (s == INVALID_SOCKET)
-        return INVALID_SOCKET;
-
-    sockaddr_in local;
-    std::memset(&local, 0, sizeof local);
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    local.sin_port = 0;
-    if (bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-        !connectWithin(s, BridgeAddress(), m_dwConnectLimitMs)) {
-        closesocket(s);
-        return INVALID_SOCKET;
-    }
-    return s;
-}
+SOCKET CDeviceLink::OpenBridgeSocket() { return openBridgeSocket(BridgeAddress(), m_dwConnectLimitMs); }
 
 BOOL CDeviceLink::CheckConnection() {
     SOCKET s = OpenBridgeSocket();
@@ -75,4 +32,37 @@ BOOL CDeviceLink::CheckConnection() {
         return FALSE;
     closesocket(s);
     return TRUE;
+}
+
+BOOL CDeviceLink::TransferFiles(const ProgressTarget& progress) {
+    return transferUpdateFiles(AddressText(), m_path.GetProgramDir(), progress);
+}
+
+BOOL CDeviceLink::SendBridgeCommand(std::string channel, std::string message, std::string argument) {
+    EscapeArgument(argument);
+    const std::string command = bridgeCommandLine(channel, message, argument);
+
+    SOCKET s = OpenBridgeSocket();
+    if (s == INVALID_SOCKET)
+        return FALSE;
+    bool okay = exchangeBridgeCommand(s, command, bridgePassword(), m_dwLineLimitMs, m_dwExchangeLimitMs);
+    closesocket(s);
+    return okay ? TRUE : FALSE;
+}
+
+BOOL CDeviceLink::InstallAndStart() {
+    // The package lies where the transfer put it; each command has its own
+    // connection. A failed install starts nothing: an updater left from an
+    // earlier run would otherwise flash while the owner is told it failed.
+    if (!SendBridgeCommand("QPE/Package", "installPackage(QString)", facts::remotePackagePath))
+        return FALSE;
+    return SendBridgeCommand("QPE/System", "execute(QString)", facts::programName);
+}
+
+int CDeviceLink::ReadImageVersion(unsigned short* pVersion) {
+    return readImageVersionFile(m_path.GetProgramDir() + "\\" + facts::imageFileName, pVersion);
+}
+
+BOOL CDeviceLink::FindVersionRecord(const unsigned char* pData, unsigned long nLength, unsigned char* pRecord) {
+    return findVersionRecord(pData, nLength, pRecord) ? TRUE : FALSE;
 }

@@ -1,5 +1,7 @@
 // The PC updater's one point of contact with the handheld: its address, the
-// program directory, and every operation that reaches the handheld.
+// program directory, and every operation that reaches the handheld. Each
+// member is defined in DeviceLink.cpp over the free functions of the file
+// that holds its protocol.
 #pragma once
 
 #include <windows.h>
@@ -8,24 +10,7 @@
 #include <string>
 
 #include "AppPath.h"
-#include "SystemFacts.h"
-
-// The handheld's command bridge port; the connection probe uses it too.
-const unsigned short bridgePort = facts::bridgePort;
-
-// How long the bridge port may keep us waiting, in milliseconds: generous for a
-// docked handheld that is busy installing, yet bounded, so a peer that accepts
-// and never speaks fails the step instead of holding the update for ever.
-const DWORD bridgeConnectLimitMs = 10000;
-const DWORD bridgeLineLimitMs = 60000;
-// One whole exchange, greeting to answer, covering the handheld's unpacking:
-// a bridge that drips bytes cannot stretch a step without end.
-const DWORD bridgeExchangeLimitMs = 120000;
-
-// The FTP session's limits: a connect, and a transfer that makes no progress
-// (no reply, no chunk accepted, no data connection) for a minute fails.
-const DWORD ftpConnectLimitMs = 10000;
-const DWORD ftpStallLimitMs = 60000;
+#include "ProgressTarget.h"
 
 class CDeviceLink {
 public:
@@ -56,8 +41,8 @@ public:
     BOOL CheckConnection();
 
     // Upload of the updater package and the update image; progress is posted
-    // to hProgressWnd (none: nothing is posted).
-    BOOL TransferFiles(HWND hProgressWnd);
+    // as the caller's message to its window (none: nothing is posted).
+    BOOL TransferFiles(const ProgressTarget& progress);
 
     // Command bridge: one command, and the install-and-start request (TRUE only
     // when both of its commands were carried out; the start is asked for only

@@ -5,10 +5,10 @@
 #include <memory>
 #include <new>
 
-#include "AppPath.h"
+#include "LocalFileSize.h"
+#include "ProgramFile.h"
 #include "SystemFacts.h"
 #include "TransferProgress.h"
-#include "UpdateEvent.h"
 
 namespace {
 
@@ -20,26 +20,12 @@ const char* const packageName = facts::packageFileName;
 const char* const imageName = facts::imageFileName;
 const DWORD chunkSize = 0x80000;
 
-// The program file's name without its extension.
-std::string agentName() {
-    std::string name = programFilePath();
-    std::string::size_type slash = name.find_last_of("\\/");
-    if (slash != std::string::npos)
-        name.erase(0, slash + 1);
-    std::string::size_type dot = name.rfind('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
-    return name;
-}
-
 // The size the directory entry reports, low 32 bits; false when there is none.
 bool localListedSize(const std::string& path, int& size) {
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA(path.c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE)
+    unsigned long long listed = 0;
+    if (!listedFileSize(path, listed))
         return false;
-    FindClose(find);
-    size = static_cast<int>(entry.nFileSizeLow);
+    size = static_cast<int>(static_cast<DWORD>(listed));
     return true;
 }
 
@@ -63,12 +49,12 @@ void setClientLimits(HINTERNET client, DWORD connectLimitMs, DWORD stallLimitMs)
 
 CFtpSession::CFtpSession(const std::string& serverAddress,
                          const std::string& programDir,
-                         HWND hProgressWnd,
+                         const ProgressTarget& progress,
                          DWORD connectLimitMs,
                          DWORD stallLimitMs,
                          RemoteCleanup deleteOnly)
     : m_hClient(nullptr), m_hConnection(nullptr), m_hRemote(nullptr), m_hFind(nullptr), m_hLocal(nullptr),
-      m_cleanup(deleteNothing), m_serverAddress(serverAddress), m_programDir(programDir), m_hProgressWnd(hProgressWnd),
+      m_cleanup(deleteNothing), m_serverAddress(serverAddress), m_programDir(programDir), m_progress(progress),
       m_dwConnectLimitMs(connectLimitMs), m_dwStallLimitMs(stallLimitMs), m_deleteOnly(deleteOnly) {
     InitializeCriticalSection(&m_lock);
 }
@@ -118,7 +104,7 @@ void CFtpSession::Interrupt() {
 }
 
 bool CFtpSession::OpenSession() {
-    if (!Keep(m_hClient, InternetOpenA(agentName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)))
+    if (!Keep(m_hClient, InternetOpenA(programFileTitle().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)))
         return false;
     setClientLimits(m_hClient, m_dwConnectLimitMs, m_dwStallLimitMs);
     // No INTERNET_FLAG_PASSIVE: the handheld's server is used in active mode.
@@ -193,12 +179,12 @@ BOOL CFtpSession::SendBothFiles() {
         return FailAfterCleanup(deletePackage);
 
     m_cleanup = deletePackage;
-    if (!UploadFile(m_hConnection, packagePath, packageName, m_hProgressWnd, static_cast<int>(total), 0, *this) ||
+    if (!UploadFile(m_hConnection, packagePath, packageName, m_progress, static_cast<int>(total), 0, *this) ||
         !SizesAgree(packagePath, packageName))
         return FailAfterCleanup(deletePackage);
 
     m_cleanup = deletePackageAndImage;
-    if (!UploadFile(m_hConnection, imagePath, imageName, m_hProgressWnd, static_cast<int>(total), packageSize, *this) ||
+    if (!UploadFile(m_hConnection, imagePath, imageName, m_progress, static_cast<int>(total), packageSize, *this) ||
         !SizesAgree(imagePath, imageName))
         return FailAfterCleanup(deletePackageAndImage);
 
@@ -208,7 +194,7 @@ BOOL CFtpSession::SendBothFiles() {
 BOOL UploadFile(HINTERNET hConnect,
                 const std::string& localPath,
                 const std::string& remoteName,
-                HWND hProgressWnd,
+                const ProgressTarget& progress,
                 int nTotal,
                 int nOffset,
                 CFtpSession& session) {
@@ -244,8 +230,8 @@ BOOL UploadFile(HINTERNET hConnect,
         }
         session.Progress();
 
-        if (hProgressWnd)
-            PostMessageA(hProgressWnd, WM_UPDATE_EVENT, UEV_PROGRESS, transferPercentage(sent, nOffset, nTotal));
+        if (progress.window)
+            PostMessageA(progress.window, progress.message, progress.code, transferPercentage(sent, nOffset, nTotal));
     }
 
     // Closing the remote file is what completes it on the server.
@@ -256,11 +242,11 @@ BOOL UploadFile(HINTERNET hConnect,
 
 BOOL transferUpdateFiles(const std::string& serverAddress,
                          const std::string& programDir,
-                         HWND hProgressWnd,
+                         const ProgressTarget& progress,
                          DWORD connectLimitMs,
                          DWORD stallLimitMs) {
     CFtpSession* transfer = new (std::nothrow)
-        CFtpSession(serverAddress, programDir, hProgressWnd, connectLimitMs, stallLimitMs);
+        CFtpSession(serverAddress, programDir, progress, connectLimitMs, stallLimitMs);
     if (!transfer)
         return FALSE;
     BOOL ok = runWatched(transfer, stallLimitMs);
@@ -269,15 +255,11 @@ BOOL transferUpdateFiles(const std::string& serverAddress,
     if (cleanup != deleteNothing) {
         // The stalled connection is of no more use: what it sent goes through a fresh one.
         CFtpSession* sweep = new (std::nothrow)
-            CFtpSession(serverAddress, programDir, nullptr, connectLimitMs, stallLimitMs, cleanup);
+            CFtpSession(serverAddress, programDir, noProgressTarget, connectLimitMs, stallLimitMs, cleanup);
         if (sweep) {
             runWatched(sweep, stallLimitMs);
             sweep->Release();
         }
     }
     return ok;
-}
-
-BOOL CDeviceLink::TransferFiles(HWND hProgressWnd) {
-    return transferUpdateFiles(AddressText(), m_path.GetProgramDir(), hProgressWnd);
 }

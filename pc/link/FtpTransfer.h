@@ -8,8 +8,13 @@
 
 #include <string>
 
-#include "DeviceLink.h"
-#include "StallWatch.h"
+#include "ProgressTarget.h"
+#include "WatchedJob.h"
+
+// The FTP session's limits: a connect, and a transfer that makes no progress
+// (no reply, no chunk accepted, no data connection) for a minute fails.
+const DWORD ftpConnectLimitMs = 10000;
+const DWORD ftpStallLimitMs = 60000;
 
 // Which remote files a failure leaves to delete.
 enum RemoteCleanup { deleteNothing, deletePackage, deletePackageAndImage };
@@ -22,7 +27,7 @@ public:
     // those remote files, the clean-up after a stalled transfer.
     CFtpSession(const std::string& serverAddress,
                 const std::string& programDir,
-                HWND hProgressWnd,
+                const ProgressTarget& progress,
                 DWORD connectLimitMs,
                 DWORD stallLimitMs,
                 RemoteCleanup deleteOnly = deleteNothing);
@@ -59,7 +64,7 @@ private:
 
     std::string m_serverAddress;
     std::string m_programDir;
-    HWND m_hProgressWnd;
+    ProgressTarget m_progress;
     DWORD m_dwConnectLimitMs;
     DWORD m_dwStallLimitMs;
     RemoteCleanup m_deleteOnly;
@@ -67,13 +72,13 @@ private:
 };
 
 // Writes the local file to remoteName in the connection's current remote
-// directory, 512 KiB at a time, posting UEV_PROGRESS to hProgressWnd (when
-// given) after each chunk. TRUE when the whole local file was written. Both
+// directory, 512 KiB at a time, posting the percentage to progress (when it
+// names a window) after each chunk. TRUE when the whole local file was written. Both
 // files are kept in the session, and each chunk counts as its progress.
 BOOL UploadFile(HINTERNET hConnect,
                 const std::string& localPath,
                 const std::string& remoteName,
-                HWND hProgressWnd,
+                const ProgressTarget& progress,
                 int nTotal,
                 int nOffset,
                 CFtpSession& session);
@@ -85,6 +90,6 @@ BOOL UploadFile(HINTERNET hConnect,
 // through a connection of its own.
 BOOL transferUpdateFiles(const std::string& serverAddress,
                          const std::string& programDir,
-                         HWND hProgressWnd,
+                         const ProgressTarget& progress,
                          DWORD connectLimitMs = ftpConnectLimitMs,
                          DWORD stallLimitMs = ftpStallLimitMs);

@@ -5,8 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "DeviceLink.h"
-#include "SystemFacts.h"
+#include "LocalFileSize.h"
 #include "VersionRecord.h"
 
 // Wine's ReadFile reads and then writes one byte of every page of the buffer
@@ -19,17 +18,6 @@ static void touchEachPage(unsigned char* buffer, DWORD size) {
         buffer[offset] = 0;
 }
 
-// The size as the directory entry reports it; the open handle is not asked.
-static bool directorySizeOf(const std::string& path, DWORD& size) {
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA(path.c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE)
-        return false;
-    FindClose(find);
-    size = entry.nFileSizeLow;
-    return true;
-}
-
 int readImageVersionFile(const std::string& path, unsigned short* pVersion) {
     *pVersion = 0;
 
@@ -38,11 +26,14 @@ int readImageVersionFile(const std::string& path, unsigned short* pVersion) {
     if (file == INVALID_HANDLE_VALUE)
         return 1;
 
-    DWORD size = 0;
-    if (!directorySizeOf(path, size)) {
+    // The size as the directory entry reports it, its low 32 bits; the open
+    // handle is not asked.
+    unsigned long long listed = 0;
+    if (!listedFileSize(path, listed)) {
         CloseHandle(file);
         return 1;
     }
+    const DWORD size = static_cast<DWORD>(listed);
 
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size]);
     if (!buffer) {
@@ -62,12 +53,4 @@ int readImageVersionFile(const std::string& path, unsigned short* pVersion) {
         return 1;
     *pVersion = recordVersion(record);
     return 0;
-}
-
-int CDeviceLink::ReadImageVersion(unsigned short* pVersion) {
-    return readImageVersionFile(m_path.GetProgramDir() + "\\" + facts::imageFileName, pVersion);
-}
-
-BOOL CDeviceLink::FindVersionRecord(const unsigned char* pData, unsigned long nLength, unsigned char* pRecord) {
-    return findVersionRecord(pData, nLength, pRecord) ? TRUE : FALSE;
 }

@@ -7,6 +7,7 @@
 #include "AppPath.h"
 #include "BridgeProtocol.h"
 #include "DeviceLink.h"
+#include "SystemFacts.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "DeviceLink.h"
-#include "UpdateEvent.h"
 
 int main() {
     const char* address = std::getenv("ROMWRIGHT_SIM_ADDR");
@@ -22,6 +21,7 @@ int main() {
 
     // Progress goes where the wizard would take it: a window's queue, drained after each run.
     HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    const ProgressTarget progress = {window, WM_APP + 4, 4};
 
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
@@ -29,14 +29,14 @@ int main() {
     while (std::fgets(line, sizeof line, stdin)) {
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
-        BOOL ok = link.TransferFiles(window);
+        BOOL ok = link.TransferFiles(progress);
         QueryPerformanceCounter(&end);
         if (!ok) {
             std::fprintf(stderr, "transfer failed (files beside %s?)\n", link.m_path.GetProgramDir().c_str());
             return 1;
         }
         MSG msg;
-        while (PeekMessageA(&msg, window, WM_UPDATE_EVENT, WM_UPDATE_EVENT, PM_REMOVE)) {}
+        while (PeekMessageA(&msg, window, progress.message, progress.message, PM_REMOVE)) {}
         std::printf("%.3f\n", 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart);
         std::fflush(stdout);
     }

@@ -10,13 +10,19 @@
 #include "SimControl.h"
 #include "SystemFacts.h"
 #include "TestEnvironment.h"
-#include "UpdateEvent.h"
 
 namespace {
 
 const char* const packageName = facts::packageFileName;
 const char* const imageName = facts::imageFileName;
 const int missing = -1;
+
+// What the transfer is told to post: a message of this test's own, as the
+// wizard gives it one of its own.
+const UINT progressMessage = WM_APP + 4;
+const WPARAM progressCode = 4;
+
+ProgressTarget progressTo(HWND window) { return {window, progressMessage, progressCode}; }
 
 // Bytes that differ from chunk to chunk, so a misplaced chunk shows.
 std::string fixtureBytes(int size, unsigned seed) {
@@ -43,8 +49,8 @@ public:
     std::vector<int> TakeProgress() {
         std::vector<int> values;
         MSG msg;
-        while (PeekMessageA(&msg, m_hWnd, WM_UPDATE_EVENT, WM_UPDATE_EVENT, PM_REMOVE)) {
-            EXPECT_EQ(msg.wParam, static_cast<WPARAM>(UEV_PROGRESS));
+        while (PeekMessageA(&msg, m_hWnd, progressMessage, progressMessage, PM_REMOVE)) {
+            EXPECT_EQ(msg.wParam, progressCode);
             values.push_back(static_cast<int>(msg.lParam));
         }
         return values;
@@ -55,9 +61,9 @@ private:
 };
 
 // Anything the transfer posted to this thread, to any window or to none.
-bool threadHasUpdateEvents() {
+bool threadHasProgressMessages() {
     MSG msg;
-    return PeekMessageA(&msg, nullptr, WM_UPDATE_EVENT, WM_UPDATE_EVENT, PM_NOREMOVE) != FALSE;
+    return PeekMessageA(&msg, nullptr, progressMessage, progressMessage, PM_NOREMOVE) != FALSE;
 }
 
 class TransferTest : public ::testing::Test {
@@ -89,7 +95,9 @@ protected:
         writeWholeFile(simRemotePath(imageName), "earlier image");
     }
 
-    BOOL Transfer(HWND hProgressWnd) { return transferUpdateFiles(m_sim.AddressText(), m_programDir, hProgressWnd); }
+    BOOL Transfer(HWND hProgressWnd) {
+        return transferUpdateFiles(m_sim.AddressText(), m_programDir, progressTo(hProgressWnd));
+    }
 
     void ExpectArrivedWhole(const char* name) {
         std::string sent, arrived;
@@ -166,7 +174,7 @@ TEST_F(TransferTest, WithoutProgressWindowRunsTheSameAndPostsNothing) {
 
     EXPECT_TRUE(Transfer(nullptr));
 
-    EXPECT_FALSE(threadHasUpdateEvents());
+    EXPECT_FALSE(threadHasProgressMessages());
     ExpectArrivedWhole(packageName);
     ExpectArrivedWhole(imageName);
 }
@@ -233,7 +241,7 @@ TEST(TransferWithoutFtp, FailsAndDeletesNothing) {
     ASSERT_TRUE(link.CheckConnection()) << "the command bridge should answer";
 
     ProgressWindow window;
-    EXPECT_FALSE(link.TransferFiles(window.Handle()));
+    EXPECT_FALSE(link.TransferFiles(progressTo(window.Handle())));
 
     EXPECT_TRUE(window.TakeProgress().empty());
     EXPECT_TRUE(simRemoteExists(packageName));

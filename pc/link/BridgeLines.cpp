@@ -1,9 +1,6 @@
-#include "BridgeClient.h"
+#include "BridgeLines.h"
 
 #include "BridgeProtocol.h"
-#include "BridgeSettings.h"
-#include "DeviceLink.h"
-#include "SystemFacts.h"
 
 std::string ReadLine(SOCKET s, DWORD limitMs, LineEnd* pEnd) {
     LineEnd end = LINE_CLOSED;
@@ -43,14 +40,8 @@ std::string ReadLine(SOCKET s, DWORD limitMs, LineEnd* pEnd) {
 
 void SendString(SOCKET s, std::string text) { send(s, text.data(), static_cast<int>(text.size()), 0); }
 
-BOOL CDeviceLink::SendBridgeCommand(std::string channel, std::string message, std::string argument) {
-    EscapeArgument(argument);
-    const std::string command = bridgeCommandLine(channel, message, argument);
-
-    SOCKET s = OpenBridgeSocket();
-    if (s == INVALID_SOCKET)
-        return FALSE;
-
+bool exchangeBridgeCommand(
+    SOCKET s, const std::string& commandLine, const std::string& password, DWORD lineLimitMs, DWORD exchangeLimitMs) {
     // One line read after each write; only the answer to the command counts, so
     // a refused login does not end the exchange. A line that runs out of time
     // does: waiting on would only multiply the limit. Each line gets what is
@@ -58,10 +49,10 @@ BOOL CDeviceLink::SendBridgeCommand(std::string channel, std::string message, st
     const DWORD start = GetTickCount();
     auto lineLimit = [&]() -> DWORD {
         DWORD spent = GetTickCount() - start;
-        DWORD left = spent < m_dwExchangeLimitMs ? m_dwExchangeLimitMs - spent : 0;
-        return left < m_dwLineLimitMs ? left : m_dwLineLimitMs;
+        DWORD left = spent < exchangeLimitMs ? exchangeLimitMs - spent : 0;
+        return left < lineLimitMs ? left : lineLimitMs;
     };
-    const std::string writes[] = {bridgeUserLine(), bridgePasswordLine(bridgePassword()), command};
+    const std::string writes[] = {bridgeUserLine(), bridgePasswordLine(password), commandLine};
     LineEnd end;
     std::string line = ReadLine(s, lineLimit(), &end);
     for (const std::string& write : writes) {
@@ -70,15 +61,5 @@ BOOL CDeviceLink::SendBridgeCommand(std::string channel, std::string message, st
         SendString(s, write);
         line = ReadLine(s, lineLimit(), &end);
     }
-    closesocket(s);
-    return end != LINE_TIMED_OUT && isCommandOkay(line) ? TRUE : FALSE;
-}
-
-BOOL CDeviceLink::InstallAndStart() {
-    // The package lies where the transfer put it; each command has its own
-    // connection. A failed install starts nothing: an updater left from an
-    // earlier run would otherwise flash while the owner is told it failed.
-    if (!SendBridgeCommand("QPE/Package", "installPackage(QString)", facts::remotePackagePath))
-        return FALSE;
-    return SendBridgeCommand("QPE/System", "execute(QString)", facts::programName);
+    return end != LINE_TIMED_OUT && isCommandOkay(line);
 }

@@ -1,4 +1,4 @@
-#include "StallWatch.h"
+#include "WatchedJob.h"
 
 CWatchedJob::CWatchedJob()
     : m_hProgress(CreateEventA(nullptr, FALSE, FALSE, nullptr)), m_nGivenUp(0), m_nRefs(2), m_bResult(FALSE) {}

@@ -1,4 +1,6 @@
-// The update's private window message to the wizard dialog, and its event codes.
+// The update's private window message to the wizard dialog, and its event
+// codes. The worker hands the progress code to the transfer, which knows no
+// wizard.
 #pragma once
 
 #include <windows.h>

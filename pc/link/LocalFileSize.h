@@ -1,0 +1,8 @@
+// The size of a local file as its directory entry reports it; the file need
+// not be opened for it.
+#pragma once
+
+#include <string>
+
+// False when there is no entry at path.
+bool listedFileSize(const std::string& path, unsigned long long& size);
