@@ -4,6 +4,7 @@
 // window is mapped once per process.
 #include <QTest>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,7 +50,7 @@ private slots:
         fs::create_symlink("/dev/zero", root.hostPath(primaryImagePath));
         fs::create_symlink(image, root.hostPath(secondaryImagePath));
 
-        clearImageBuffer();
+        std::memset(imageBuffer, 0, sizeof imageBuffer);
         QCOMPARE(static_cast<int>(loadUpdateImage().check), static_cast<int>(ImageCheck::NotFound));
     }
 

@@ -38,7 +38,8 @@ private slots:
         root.removeImages();
         root.clearPlatformLog();
         root.zeroWindow();
-        clearImageBuffer(); // as at start-up: a short read must not see an earlier image
+        // As at start-up: a short read must not see an earlier image.
+        std::memset(imageBuffer, 0, sizeof imageBuffer);
         screens = new Romwright(nullptr, nullptr, Qt::WindowFlags());
     }
 

@@ -1,53 +1,45 @@
-// The device updater's loading and checks over image files of any length
-// and content, through the real open, read and close.
+// The device's loading and checks over image files of any length and
+// content, through the real open, read and close.
 //
 // Input: 4 bytes little-endian, the file length (modulo a little over 16 MiB),
 // then 24 bytes laid at the record place, then bytes laid from offset 0 into
 // the checksum region. The rest of the file is a hole that reads as zero.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "UpdateImage.h"
+#include "ImageLoading.h"
 
-static std::string deviceRoot;
+static std::string folder;
 static std::string imagePath;
+// The lowest free descriptor before any load: a load that leaves its file open
+// takes it.
+static int freeDescriptor = -1;
+static unsigned char imageBuffer[fullImageSize];
 
-// The folders down to the image's second place, outermost first.
-static std::vector<std::string> imageFolders() {
-    const std::string folder = facts::remoteFolder;
-    std::vector<std::string> folders;
-    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
-        folders.push_back(folder.substr(0, slash));
-    folders.push_back(folder);
-    return folders;
+static void removeFolder() {
+    unlink(imagePath.c_str());
+    rmdir(folder.c_str());
 }
 
-static void removeDeviceRoot() {
-    unlink(imagePath.c_str());
-    unlink((deviceRoot + facts::platformLog).c_str());
-    std::vector<std::string> folders = imageFolders();
-    for (auto dir = folders.rbegin(); dir != folders.rend(); ++dir)
-        rmdir((deviceRoot + *dir).c_str());
-    rmdir(deviceRoot.c_str());
+static int lowestFreeDescriptor() {
+    int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    close(fd);
+    return fd;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/romwright-fuzz-XXXXXX";
     if (!mkdtemp(pattern))
         std::abort();
-    deviceRoot = pattern;
-    for (const std::string& dir : imageFolders())
-        mkdir((deviceRoot + dir).c_str(), 0700);
-    imagePath = deviceRoot + facts::secondaryImagePath;
-    setenv("ROMWRIGHT_DEVICE_ROOT", deviceRoot.c_str(), 1);
-    std::atexit(removeDeviceRoot);
+    folder = pattern;
+    imagePath = folder + "/" + facts::imageFileName;
+    std::atexit(removeFolder);
+    freeDescriptor = lowestFreeDescriptor();
     return 0;
 }
 
@@ -79,18 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     layAt(0, data + recordBytes, size - recordBytes);
     close(fd);
 
-    clearImageBuffer();
-    ImageLoadResult result = loadUpdateImage();
+    std::memset(imageBuffer, 0, sizeof imageBuffer);
+    ImageLoadResult result = loadImageFile(imagePath.c_str(), imageBuffer);
 
     int expectedCount = static_cast<int>(length < fullImageSize ? length : fullImageSize);
     ImageCheck expected = ImageCheck::Accepted;
     if (expectedCount != static_cast<int>(shortImageSize) && expectedCount != static_cast<int>(fullImageSize))
         expected = ImageCheck::BadSize;
-    else if (imageModelCode() != qv7300ModelCode)
+    else if (modelCodeOf(imageBuffer) != qv7300ModelCode)
         expected = ImageCheck::WrongModel;
-    else if (imageStoredChecksum() != plainChecksum())
+    else if (storedChecksumOf(imageBuffer) != plainChecksum())
         expected = ImageCheck::BadChecksum;
-    if (result.byteCount != expectedCount || result.check != expected || imageFileDescriptor != -1)
+    if (result.byteCount != expectedCount || result.check != expected || lowestFreeDescriptor() != freeDescriptor)
         std::abort();
     if (*imageCheckMessage(result.check) == '\0' && result.check != ImageCheck::Accepted)
         std::abort();

@@ -2,14 +2,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ImageFiles.h"
+#include "ImageLoading.h"
 #include "ImageReport.h"
 #include "ReportJson.h"
 #include "ReportText.h"
-#include "UpdateImage.h"
 
 namespace {
 
@@ -40,13 +41,14 @@ bool examine(const Arguments& args, const std::string& command, ImageReport& rep
         status = fail(command + ": " + error);
         return false;
     }
-    ImageLoadResult result = loadImageFile(path.c_str());
+    std::vector<unsigned char> image(fullImageSize);
+    ImageLoadResult result = loadImageFile(path.c_str(), image.data());
     int loadErrno = errno;
     if (result.check == ImageCheck::NotFound || result.byteCount < 0) {
         status = fail(command + ": " + path + ": cannot be read: " + std::strerror(loadErrno));
         return false;
     }
-    report = judgeImage(path, fileSize, imageBuffer, result.byteCount, result.check);
+    report = judgeImage(path, fileSize, image.data(), result.byteCount, result.check);
     return true;
 }
 

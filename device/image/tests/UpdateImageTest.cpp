@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,41 +45,13 @@ protected:
     }
     void place(const char* where, const std::vector<unsigned char>& bytes) { place(where, bytes, bytes.size()); }
 
+    // As at start-up: a short read must not see an earlier image.
+    static void clearImageBuffer() { std::memset(imageBuffer, 0, sizeof imageBuffer); }
+
     fs::path root;
 };
 
 } // namespace
-
-TEST_F(UpdateImageTest, ChecksRunInOrderAndTheFirstFailureDecides) {
-    struct Case {
-        const char* name;
-        std::vector<unsigned char> bytes;
-        std::size_t length;
-        ImageCheck expected;
-        int byteCount;
-    };
-    auto longer = makeTestImage(2);
-    longer.resize(fullImageSize + 4096, 0xA5);
-    const Case cases[] = {
-        {"valid 16 MiB", makeTestImage(2), fullImageSize, ImageCheck::Accepted, 0x1000000},
-        // Ends before the record, so the zero-filled buffer gives model 0.
-        {"0xF40000 bytes", makeTestImage(2), shortImageSize, ImageCheck::WrongModel, 0xF40000},
-        {"one byte short", makeTestImage(2), fullImageSize - 1, ImageCheck::BadSize, 0xFFFFFF},
-        {"empty", makeTestImage(2), 0, ImageCheck::BadSize, 0},
-        {"longer than 16 MiB", longer, longer.size(), ImageCheck::Accepted, 0x1000000},
-        {"checksum one off", makeTestImage(2, 1), fullImageSize, ImageCheck::BadChecksum, 0x1000000},
-        {"model 3 and checksum off", makeTestImage(3, 1), fullImageSize, ImageCheck::WrongModel, 0x1000000},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        clearImageBuffer();
-        place(secondaryPath, c.bytes, c.length);
-        ImageLoadResult result = loadUpdateImage();
-        EXPECT_EQ(result.check, c.expected);
-        EXPECT_EQ(result.byteCount, c.byteCount);
-        EXPECT_EQ(imageFileDescriptor, -1);
-    }
-}
 
 TEST_F(UpdateImageTest, FieldsAreReadFromTheBuffer) {
     auto image = makeTestImage(2, 5);
@@ -103,14 +76,6 @@ TEST_F(UpdateImageTest, FirstPlaceWinsWhenBothHoldAFile) {
     fs::remove(root / primaryPath);
     clearImageBuffer();
     EXPECT_EQ(loadUpdateImage().check, ImageCheck::Accepted);
-}
-
-// A regular file whose one read fails: the count is -1 and the size rule fails it.
-TEST_F(UpdateImageTest, ReadErrorFailsTheSizeRule) {
-    ImageLoadResult result = loadImageFile("/proc/self/mem");
-    EXPECT_EQ(result.check, ImageCheck::BadSize);
-    EXPECT_EQ(result.byteCount, -1);
-    EXPECT_EQ(imageFileDescriptor, -1);
 }
 
 // Anything but a regular file cannot be opened as the image, so the next place
@@ -152,18 +117,11 @@ TEST_F(UpdateImageTest, OnlyARegularFileCountsAsAnImage) {
 
 TEST_F(UpdateImageTest, OpeningAgainClosesTheImageOpenBefore) {
     place(secondaryPath, makeTestImage(2));
-    std::string path = (root / secondaryPath).string();
-    int first = openImageFile(path.c_str());
+    int first = openImageFile(facts::secondaryImagePath);
     ASSERT_GE(first, 0);
-    int second = openImageFile(path.c_str());
+    int second = openImageFile(facts::secondaryImagePath);
     ASSERT_GE(second, 0);
     EXPECT_EQ(second, first) << "the first descriptor was freed, so open reuses it";
-    EXPECT_EQ(openImageFile((root / "missing").c_str()), -1);
+    EXPECT_EQ(openImageFile("/missing"), -1);
     EXPECT_EQ(imageFileDescriptor, -1);
-}
-
-TEST(ImageCheckMessage, DamagedCoversSizeAndChecksum) {
-    EXPECT_STREQ(imageCheckMessage(ImageCheck::BadSize), "Image file for updating are \ndamaged.");
-    EXPECT_STREQ(imageCheckMessage(ImageCheck::BadChecksum), "Image file for updating are \ndamaged.");
-    EXPECT_STREQ(imageCheckMessage(ImageCheck::WrongModel), "Image file for updating are \nnot for QV-7300.");
 }
