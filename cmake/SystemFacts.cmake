@@ -8,7 +8,7 @@
 #                                     the simulator, the test harness, the
 #                                     end-to-end driver and the benchmarks find
 #                                     it from the source tree whichever build
-#                                     made it (sim/facts.py loads it).
+#                                     made it (facts.py, beside this file, loads it).
 # Every build writes the same Python module, and only when it changed.
 
 # The updater package the PC uploads and the handheld installs.

@@ -28,10 +28,10 @@ import logging
 import socket
 import time
 
-import facts
-from event_log import shown
-from switchboard import SECONDS, TEXT, choice
-from tcp_listener import TcpListener
+from cmake import facts
+from sim.event_log import shown
+from sim.switchboard import SECONDS, TEXT, choice
+from sim.tcp_listener import TcpListener
 
 PORT = facts.BRIDGE_PORT
 SHIPPED_PASSWORD = "tavrin"

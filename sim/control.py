@@ -7,9 +7,9 @@ Only tests and the demo use it; the handheld itself has no such port.
 
 import logging
 
-from event_log import shown, shown_setting
-from switchboard import SettingRefused
-from tcp_listener import TcpListener
+from sim.event_log import shown, shown_setting
+from sim.switchboard import SettingRefused
+from sim.tcp_listener import TcpListener
 
 REQUEST_LIMIT = 4096
 

@@ -18,9 +18,9 @@ import os
 import struct
 import tempfile
 
-import facts
-from image_tool import build_image
-from installed_files import InstalledFiles
+from cmake import facts
+from sim.image_tool import build_image
+from sim.installed_files import InstalledFiles
 
 # Paths relative to the device root.
 DOCUMENTS = facts.REMOTE_FOLDER.lstrip("/")

@@ -14,8 +14,8 @@ import os
 import re
 import threading
 
-import facts
-from device_root import FLASH_SIZE, PLATFORM_LOG, WINDOW_SIZE
+from cmake import facts
+from sim.device_root import FLASH_SIZE, PLATFORM_LOG, WINDOW_SIZE
 
 MAGIC = facts.HAND_OFF_MAGIC
 POLL_SECONDS = 0.02

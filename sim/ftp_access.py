@@ -11,7 +11,7 @@ Letters are the FTP library's permissions: e l r read, a d f m w T write, M chmo
 
 import os
 
-from device_root import DOCUMENTS, PLATFORM_LOG
+from sim.device_root import DOCUMENTS, PLATFORM_LOG
 
 READING = set("elr")
 WRITING = set("adfmwT")

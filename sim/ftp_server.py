@@ -32,11 +32,11 @@ from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
-import facts
-from event_log import rate, shown
-from ftp_access import READING, may, reachable
-from switchboard import COUNT, FLAG, TEXT, choice
-from tcp_listener import bind_error
+from cmake import facts
+from sim.event_log import rate, shown
+from sim.ftp_access import READING, may, reachable
+from sim.switchboard import COUNT, FLAG, TEXT, choice
+from sim.tcp_listener import bind_error
 
 PORT = facts.FTP_PORT
 USER = "root"

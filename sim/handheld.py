@@ -18,20 +18,21 @@ import signal
 import sys
 import threading
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The repository, not this folder, is where imports start.
+sys.path[0] = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-from bridge import PORT as BRIDGE_PORT  # noqa: E402
-from commands import CommandTable  # noqa: E402
-from control import ControlServer  # noqa: E402
-from device_root import DeviceRoot  # noqa: E402
-from ftp_server import PORT as FTP_PORT  # noqa: E402
-from event_log import shown_setting  # noqa: E402
-from loopback import AUTO, FIRST_AUTO, auto_candidates, loopback_address  # noqa: E402
-from switchboard import SettingRefused, Switchboard  # noqa: E402
-from tcp_listener import AddressTaken  # noqa: E402
+from sim.bridge import PORT as BRIDGE_PORT  # noqa: E402
+from sim.commands import CommandTable  # noqa: E402
+from sim.control import ControlServer  # noqa: E402
+from sim.device_root import DeviceRoot  # noqa: E402
+from sim.event_log import shown_setting  # noqa: E402
+from sim.ftp_server import PORT as FTP_PORT  # noqa: E402
+from sim.loopback import AUTO, FIRST_AUTO, auto_candidates, loopback_address  # noqa: E402
+from sim.switchboard import SettingRefused, Switchboard  # noqa: E402
+from sim.tcp_listener import AddressTaken  # noqa: E402
 
 # Each module provides Service(board, commands, root, host) with start() and stop().
-SERVICE_MODULES = ["bridge", "ftp_server", "package_installer", "launcher", "flash_writer"]
+SERVICE_MODULES = ["sim.bridge", "sim.ftp_server", "sim.package_installer", "sim.launcher", "sim.flash_writer"]
 DEFAULT_CONTROL_PORT = 4250
 USAGE_ERROR = 2
 

@@ -9,7 +9,7 @@ import os
 import shlex
 import subprocess
 
-from facts import BUILD
+from cmake.facts import BUILD
 
 HOST_ROMIMAGE = os.path.join(BUILD, "host", "tools", "romimage", "romimage")
 

@@ -30,10 +30,10 @@ import re
 import subprocess
 import threading
 
-from commands import COMMAND_OKAY
-from event_log import shown
-from facts import BUILD
-from switchboard import TEXT, choice, whole_number
+from cmake.facts import BUILD
+from sim.commands import COMMAND_OKAY
+from sim.event_log import shown
+from sim.switchboard import TEXT, choice, whole_number
 
 APPS = "/opt/QtPalmtop/apps"
 BIN = "/opt/QtPalmtop/bin"

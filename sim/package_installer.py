@@ -25,10 +25,10 @@ import tarfile
 import tempfile
 import zlib
 
-from commands import COMMAND_OKAY
-from device_root import DOCUMENTS
-from event_log import shown
-from switchboard import COUNT
+from sim.commands import COMMAND_OKAY
+from sim.device_root import DOCUMENTS
+from sim.event_log import shown
+from sim.switchboard import COUNT
 
 AR_MAGIC = b"!<arch>\n"
 MEMBERS = ["debian-binary", "control.tar.gz", "data.tar.gz"]

@@ -4,7 +4,8 @@ import gzip
 import io
 import tarfile
 
-import facts
+from cmake import facts
+
 
 PACKAGE_PATH = facts.REMOTE_PACKAGE_PATH
 CONTROL = f"Package: {facts.PACKAGE_NAME}\nVersion: {facts.PACKAGE_VERSION}\nArchitecture: arm\nDescription: test\n".encode()

@@ -1,15 +1,11 @@
-import os
 import socket
-import sys
 
 import pytest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-
-import bridge  # noqa: E402
-from commands import COMMAND_OKAY, CommandTable  # noqa: E402
-from conftest import start_on_free_address  # noqa: E402
-from switchboard import Switchboard  # noqa: E402
+from sim import bridge
+from sim.commands import COMMAND_OKAY, CommandTable
+from sim.switchboard import Switchboard
+from sim.tests.free_address import start_on_free_address
 
 
 @pytest.fixture

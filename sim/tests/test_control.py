@@ -1,10 +1,8 @@
-import os
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
-from control import handle_request  # noqa: E402
-from switchboard import SECONDS, Switchboard  # noqa: E402
+
+from sim.control import handle_request
+from sim.switchboard import SECONDS, Switchboard
 
 
 def test_set_get_reset_round_trip():

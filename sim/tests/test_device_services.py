@@ -1,22 +1,20 @@
 """The package installer, the launcher's lookup and the flash writer, in process."""
 
 import os
-import sys
 import time
 
 import pytest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+from cmake import facts
+from sim import flash_writer
+from sim import launcher
+from sim import package_installer
+from sim.commands import COMMAND_OKAY, CommandTable
+from sim.device_root import DOCUMENTS, FLASH_SIZE, PLATFORM_LOG, WINDOW, DeviceRoot
+from sim.switchboard import Switchboard
+from sim.tests.package_files import (GOOD_DATA, INSTALLED, PACKAGE_PATH, corrupt_compression, package,
+                                     package_with_data, targz)
 
-import facts  # noqa: E402
-import flash_writer  # noqa: E402
-import launcher  # noqa: E402
-import package_installer  # noqa: E402
-from commands import COMMAND_OKAY, CommandTable  # noqa: E402
-from device_root import DOCUMENTS, FLASH_SIZE, PLATFORM_LOG, WINDOW, DeviceRoot  # noqa: E402
-from package_files import (GOOD_DATA, INSTALLED, PACKAGE_PATH, corrupt_compression, package,  # noqa: E402
-                           package_with_data, targz)
-from switchboard import Switchboard  # noqa: E402
 
 @pytest.fixture
 def device(tmp_path):

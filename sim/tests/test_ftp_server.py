@@ -2,19 +2,17 @@ import ftplib
 import io
 import os
 import socket
-import sys
 
 import pytest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+from cmake import facts
+from sim.control import handle_request
+from sim.device_root import DOCUMENTS, FLASH, FLASH_SIZE, PLATFORM_LOG, DeviceRoot
+from sim.ftp_server import PORT, Service
+from sim.loopback import auto_candidates
+from sim.switchboard import Switchboard
+from sim.tests.free_address import start_on_free_address
 
-from control import handle_request  # noqa: E402
-import facts  # noqa: E402
-from device_root import DOCUMENTS, FLASH, FLASH_SIZE, PLATFORM_LOG, DeviceRoot  # noqa: E402
-from ftp_server import PORT, Service  # noqa: E402
-from conftest import start_on_free_address  # noqa: E402
-from loopback import auto_candidates  # noqa: E402
-from switchboard import Switchboard  # noqa: E402
 
 DATA = bytes(range(256)) * 1024  # 256 KiB, several receive blocks
 IMAGE = facts.IMAGE_FILE_NAME

@@ -13,12 +13,9 @@ import time
 
 import pytest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
-
-from package_files import GOOD_DATA, PACKAGE_PATH, package  # noqa: E402
-import facts  # noqa: E402
-from simulator import BRIDGE_PORT, FTP_PORT, HANDHELD, SimulatedHandheld  # noqa: E402
+from cmake import facts
+from sim.tests.package_files import GOOD_DATA, PACKAGE_PATH, package
+from tests.support.simulator import BRIDGE_PORT, FTP_PORT, HANDHELD, SimulatedHandheld
 
 
 def run_handheld(*args, env=None):
@@ -73,8 +70,11 @@ def test_an_unusable_image_tool_is_named_in_one_clear_line(tmp_path, tool, said)
 
 
 def test_a_source_tree_never_built_is_told_to_build_first(tmp_path):
-    sim = tmp_path / "unbuilt" / "sim"
+    unbuilt = tmp_path / "unbuilt"
+    sim = unbuilt / "sim"
     shutil.copytree(os.path.dirname(HANDHELD), sim, ignore=shutil.ignore_patterns("tests", "__pycache__"))
+    # The facts come from beside their template, not from the build.
+    shutil.copytree(os.path.dirname(facts.__file__), unbuilt / "cmake", ignore=shutil.ignore_patterns("__pycache__"))
     result = subprocess.run([sys.executable, str(sim / "handheld.py"), "--root", str(tmp_path / "root")],
                             stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
     assert result.returncode != 0

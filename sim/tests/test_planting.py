@@ -4,17 +4,14 @@ its bridge run it: each route is refused and the planted program never runs."""
 import ftplib
 import io
 import os
-import sys
 
 import pytest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+from cmake import facts
+from sim.launcher import BIN
+from sim.tests.package_files import GOOD_DATA, PACKAGE_PATH, package
+from tests.support.simulator import SimulatedHandheld
 
-from package_files import GOOD_DATA, PACKAGE_PATH, package  # noqa: E402
-import facts  # noqa: E402
-from launcher import BIN  # noqa: E402
-from simulator import SimulatedHandheld  # noqa: E402
 
 ENTRY = "/opt/QtPalmtop/apps/Applications/planted.desktop"
 DOCUMENTS = facts.REMOTE_FOLDER

@@ -7,10 +7,11 @@ import subprocess
 
 import pytest
 
-from whole_update import (IMAGE, PACKAGE, REPO, Build, SimulatedHandheld, UpdateFailed,
-                          prepare_pc_folder, run_pc_side, wait_for, windows_path)
-
-import facts  # noqa: E402  (whole_update puts sim/ on the path)
+from cmake import facts
+from demo.build import PACKAGE, REPO, Build
+from demo.pc_side import IMAGE, prepare_pc_folder, run_pc_side, windows_path
+from demo.waiting import UpdateFailed, wait_for
+from tests.support.simulator import SimulatedHandheld
 
 pytestmark = pytest.mark.skipif(not os.environ.get("DISPLAY"), reason="needs an X display")
 

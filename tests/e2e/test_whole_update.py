@@ -5,7 +5,10 @@ import subprocess
 
 import pytest
 
-from whole_update import HANDHELD_SCREEN, IMAGEMAGICK, Build, whole_update
+from demo.build import Build
+from demo.handheld_display import HANDHELD_SCREEN
+from demo.imagemagick import IMAGEMAGICK
+from demo.run import whole_update
 
 pytestmark = pytest.mark.skipif(not os.environ.get("DISPLAY"), reason="needs an X display")
 

@@ -6,14 +6,12 @@ import socket
 import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SIM = os.path.normpath(os.path.join(HERE, "..", "..", "sim"))
-HANDHELD = os.path.join(SIM, "handheld.py")
-sys.path.insert(0, SIM)
+import sim
+from sim.bridge import PORT as BRIDGE_PORT
+from sim.ftp_server import PORT as FTP_PORT, USER
+from sim.loopback import AUTO
 
-from bridge import PORT as BRIDGE_PORT  # noqa: E402
-from ftp_server import PORT as FTP_PORT, USER  # noqa: E402
-from loopback import AUTO  # noqa: E402
+HANDHELD = os.path.join(os.path.dirname(sim.__file__), "handheld.py")
 
 
 class SimulatedHandheld:

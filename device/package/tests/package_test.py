@@ -14,9 +14,10 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "sim"))
+# The repository, not this folder, is where imports start.
+sys.path[0] = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
 
-from facts import PACKAGE_FILE_NAME, PACKAGE_NAME, PACKAGE_VERSION, PLATFORM_LOG  # noqa: E402
+from cmake.facts import PACKAGE_FILE_NAME, PACKAGE_NAME, PACKAGE_VERSION, PLATFORM_LOG  # noqa: E402
 
 PACKAGE, BUILD_IPK, *INPUTS = sys.argv[1:10]
 del sys.argv[1:10]

@@ -8,16 +8,13 @@ Run by ctest (kernel_stand_in_test, handheld build), which names the files.
 
 import os
 import subprocess
-import sys
 
 import pytest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", ".."))
+from cmake import facts
+from sim import launcher
+from sim.device_root import APM, FLASH, PLATFORM_LOG, WINDOW, WINDOW_SIZE, DeviceRoot
 
-import launcher  # noqa: E402
-import facts  # noqa: E402
-from device_root import APM, FLASH, PLATFORM_LOG, WINDOW, WINDOW_SIZE, DeviceRoot  # noqa: E402
 
 STAND_IN = os.environ.get("ROMWRIGHT_STAND_IN", "")
 PROBE = os.environ.get("ROMWRIGHT_STAND_IN_PROBE", "")

@@ -14,9 +14,10 @@ import unittest
 
 ROMIMAGE = None
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
-sys.path.insert(0, os.path.join(REPO, "sim"))
+# The repository, not this folder, is where imports start.
+sys.path[0] = REPO
 
-import facts  # noqa: E402
+from cmake import facts  # noqa: E402
 
 FULL = facts.FULL_IMAGE_SIZE
 DAMAGED = "Image file for updating are \ndamaged."

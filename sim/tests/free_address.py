@@ -1,10 +1,8 @@
-import os
-import sys
+"""Services of the simulator started on a loopback address of their own."""
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
-from loopback import auto_candidates  # noqa: E402
-from tcp_listener import AddressTaken  # noqa: E402
+from sim.loopback import auto_candidates
+from sim.tcp_listener import AddressTaken
 
 
 def start_on_free_address(make_service):

@@ -11,18 +11,14 @@ import os
 import shlex
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
 import pytest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
-
-from form_points import button_points  # noqa: E402
-import facts  # noqa: E402
-from simulator import SimulatedHandheld  # noqa: E402
+from cmake import facts
+from tests.support.form_points import button_points
+from tests.support.simulator import SimulatedHandheld
 
 CAPTION = "Flash ROM Update Program"
 PACKAGE = os.environ.get("ROMWRIGHT_PACKAGE", "")

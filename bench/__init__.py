@@ -1,0 +1,1 @@
+"""Benchmarks: what the figures are measured with (measure.py), and one folder a benchmark."""

@@ -1,0 +1,1 @@
+"""The system's facts for Python (facts.py), beside the list they are generated from."""

@@ -1,0 +1,1 @@
+"""Starting and steering a simulated handheld from tests, the demo and the benchmarks."""
