@@ -52,11 +52,12 @@ BOOL CDeviceLink::SendBridgeCommand(std::string channel, std::string message, st
 
 BOOL CDeviceLink::InstallAndStart() {
     // The package lies where the transfer put it; each command has its own
-    // connection. A failed install starts nothing: an updater left from an
-    // earlier run would otherwise flash while the owner is told it failed.
-    if (!SendBridgeCommand("QPE/Package", "installPackage(QString)", facts::remotePackagePath))
-        return FALSE;
-    return SendBridgeCommand("QPE/System", "execute(QString)", facts::programName);
+    // connection. The start is asked for whatever the install answered: a
+    // bridge may install and answer otherwise than byte for byte. The step
+    // counts only when both were carried out.
+    const BOOL installed = SendBridgeCommand("QPE/Package", "installPackage(QString)", facts::remotePackagePath);
+    const BOOL started = SendBridgeCommand("QPE/System", "execute(QString)", facts::programName);
+    return installed && started ? TRUE : FALSE;
 }
 
 int CDeviceLink::ReadImageVersion(unsigned short* pVersion) {

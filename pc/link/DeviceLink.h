@@ -44,9 +44,8 @@ public:
     // as the caller's message to its window (none: nothing is posted).
     BOOL TransferFiles(const ProgressTarget& progress);
 
-    // Command bridge: one command, and the install-and-start request (TRUE only
-    // when both of its commands were carried out; the start is asked for only
-    // after the install was).
+    // Command bridge: one command, and the install-and-start request: both
+    // commands always sent, TRUE only when both were carried out.
     BOOL SendBridgeCommand(std::string channel, std::string message, std::string argument);
     BOOL InstallAndStart();
 

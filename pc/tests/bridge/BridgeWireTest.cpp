@@ -51,26 +51,25 @@ TEST_F(BridgeWireTest, InstallAndStartSendsBothCommandsByteForByte) {
     EXPECT_EQ(sim.Get("bridge.connections"), "accepted\naccepted\n");
 }
 
-TEST_F(BridgeWireTest, InstallAndStartNeedsBothCommandsAndStartsOnlyAfterTheInstall) {
+TEST_F(BridgeWireTest, InstallAndStartNeedsBothCommandsAndAlwaysSendsTheStart) {
     const std::string install =
         "QPE/Package\tinstallPackage(QString)\t/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk\n";
     const std::string start = "QPE/System\texecute(QString)\tromwright\n";
     struct Case {
         const char* answers;
         BOOL result;
-        bool startSent;
     };
     const Case cases[] = {
-        {"200 Command okay", TRUE, true},
-        {"500 Install failed|200 Command okay", FALSE, false},
-        {"200 Command okay|500 No such application", FALSE, true},
-        {"500 Install failed", FALSE, false},
+        {"200 Command okay", TRUE},
+        {"500 Install failed|200 Command okay", FALSE},
+        {"200 Command okay|500 No such application", FALSE},
+        {"500 Install failed", FALSE},
     };
     for (const Case& c : cases) {
         sim.Reset();
         sim.Set("bridge.answer", c.answers);
         EXPECT_EQ(link.InstallAndStart(), c.result) << "answers: " << c.answers;
-        EXPECT_EQ(sim.Get("bridge.calls"), c.startSent ? install + start : install) << "answers: " << c.answers;
+        EXPECT_EQ(sim.Get("bridge.calls"), install + start) << "answers: " << c.answers;
     }
 }
 
@@ -143,14 +142,14 @@ TEST_F(BridgeWireTest, StoredPasswordIsUsedAndNotKeptInTheClear) {
     EXPECT_EQ(sim.Get("bridge.received"), Login() + startLine);
 }
 
-TEST_F(BridgeWireTest, BridgeThatClosesAtOnceFailsTheInstallWithoutWaiting) {
+TEST_F(BridgeWireTest, BridgeThatClosesAtOnceFailsBothCommandsWithoutWaiting) {
     sim.Set("bridge.fault", "close");
     BOOL result = TRUE;
     DWORD spent = Timed([&] { result = link.InstallAndStart(); });
     EXPECT_FALSE(result);
     EXPECT_LT(spent, 10000u) << "waited for a line that could never come";
-    // The failed install starts nothing.
-    EXPECT_EQ(sim.Get("bridge.connections"), "accepted\n");
+    // The start is tried all the same.
+    EXPECT_EQ(sim.Get("bridge.connections"), "accepted\naccepted\n");
 }
 
 TEST_F(BridgeWireTest, SilentBridgeFailsWithinTheLineLimit) {
