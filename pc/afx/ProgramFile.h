@@ -5,8 +5,10 @@
 #include <string>
 
 // The full path of this process's program file, whatever its command line
-// says; empty if the system cannot tell.
-std::string programFilePath();
+// says and whatever characters its folders have; empty if the system cannot
+// tell.
+std::wstring programFilePath();
 
-// The program file's name without its folder and extension.
+// The program file's name without its folder and extension, in the ANSI code
+// page, for the calls that take such text.
 std::string programFileTitle();

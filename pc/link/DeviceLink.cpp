@@ -61,7 +61,7 @@ BOOL CDeviceLink::InstallAndStart() {
 }
 
 int CDeviceLink::ReadImageVersion(unsigned short* pVersion) {
-    return readImageVersionFile(m_path.GetProgramDir() + "\\" + facts::imageFileName, pVersion);
+    return readImageVersionFile(pathInFolder(m_path.GetProgramDir(), facts::imageFileName), pVersion);
 }
 
 BOOL CDeviceLink::FindVersionRecord(const unsigned char* pData, unsigned long nLength, unsigned char* pRecord) {

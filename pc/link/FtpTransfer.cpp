@@ -1,10 +1,10 @@
 #include "FtpTransfer.h"
 
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "AppPath.h"
 #include "LocalFileSize.h"
 #include "ProgramFile.h"
 #include "SystemFacts.h"
@@ -19,15 +19,9 @@ const char* const remoteDirectory = facts::remoteFolder;
 const char* const packageName = facts::packageFileName;
 const char* const imageName = facts::imageFileName;
 const DWORD chunkSize = 0x80000;
-
-// The size the directory entry reports, low 32 bits; false when there is none.
-bool localListedSize(const std::string& path, int& size) {
-    unsigned long long listed = 0;
-    if (!listedFileSize(path, listed))
-        return false;
-    size = static_cast<int>(static_cast<DWORD>(listed));
-    return true;
-}
+// Both files together: what 32-bit signed sizes hold, as the handheld's side
+// counts them. More is refused before anything is sent.
+const unsigned long long largestTransfer = 0x7FFFFFFF;
 
 bool sameFileName(const char* listed, const char* name) {
     // Some servers echo the path they were asked about.
@@ -48,7 +42,7 @@ void setClientLimits(HINTERNET client, DWORD connectLimitMs, DWORD stallLimitMs)
 } // namespace
 
 CFtpSession::CFtpSession(const std::string& serverAddress,
-                         const std::string& programDir,
+                         const std::wstring& programDir,
                          const ProgressTarget& progress,
                          DWORD connectLimitMs,
                          DWORD stallLimitMs,
@@ -129,14 +123,14 @@ BOOL CFtpSession::Run() {
 }
 
 // The size a fresh listing from the server reports for name.
-bool CFtpSession::RemoteListedSize(const char* name, int& size) {
+bool CFtpSession::RemoteListedSize(const char* name, unsigned long long& size) {
     WIN32_FIND_DATAA entry;
     if (!Keep(m_hFind, FtpFindFirstFileA(m_hConnection, name, &entry, INTERNET_FLAG_RELOAD, 0)))
         return false;
     bool found = false;
     do {
         if (sameFileName(entry.cFileName, name)) {
-            size = static_cast<int>(entry.nFileSizeLow);
+            size = static_cast<unsigned long long>(entry.nFileSizeHigh) << 32 | entry.nFileSizeLow;
             found = true;
             break;
         }
@@ -145,10 +139,9 @@ bool CFtpSession::RemoteListedSize(const char* name, int& size) {
     return found && !GivenUp();
 }
 
-bool CFtpSession::SizesAgree(const std::string& localPath, const char* remoteName) {
-    int local = 0;
-    int remote = 0;
-    return localListedSize(localPath, local) && RemoteListedSize(remoteName, remote) && local == remote;
+bool CFtpSession::RemoteSizeIs(const char* remoteName, unsigned long long localSize) {
+    unsigned long long remote = 0;
+    return RemoteListedSize(remoteName, remote) && remote == localSize;
 }
 
 BOOL CFtpSession::FailAfterCleanup(RemoteCleanup cleanup) {
@@ -167,39 +160,45 @@ BOOL CFtpSession::SendBothFiles() {
         return FALSE;
     Progress();
 
-    const std::string packagePath = m_programDir + "\\" + packageName;
-    const std::string imagePath = m_programDir + "\\" + imageName;
+    const std::wstring packagePath = pathInFolder(m_programDir, packageName);
+    const std::wstring imagePath = pathInFolder(m_programDir, imageName);
 
-    int packageSize = 0;
-    int imageSize = 0;
-    if (!localListedSize(packagePath, packageSize) || !localListedSize(imagePath, imageSize))
+    // One reading of each file's size, all 64 bits: the progress total, the
+    // bytes sent and the size the handheld must report all come from it.
+    unsigned long long packageSize = 0;
+    unsigned long long imageSize = 0;
+    if (!listedFileSize(packagePath, packageSize) || !listedFileSize(imagePath, imageSize))
         return FailAfterCleanup(deletePackage);
-    const long long total = static_cast<long long>(packageSize) + imageSize;
-    if (total <= 0 || total > INT_MAX)
+    if (packageSize > largestTransfer || imageSize > largestTransfer - packageSize)
+        return FailAfterCleanup(deletePackage);
+    const long long total = static_cast<long long>(packageSize + imageSize);
+    if (total == 0)
         return FailAfterCleanup(deletePackage);
 
     m_cleanup = deletePackage;
-    if (!UploadFile(m_hConnection, packagePath, packageName, m_progress, static_cast<int>(total), 0, *this) ||
-        !SizesAgree(packagePath, packageName))
+    if (!UploadFile(m_hConnection, packagePath, packageName, m_progress, packageSize, total, 0, *this) ||
+        !RemoteSizeIs(packageName, packageSize))
         return FailAfterCleanup(deletePackage);
 
     m_cleanup = deletePackageAndImage;
-    if (!UploadFile(m_hConnection, imagePath, imageName, m_progress, static_cast<int>(total), packageSize, *this) ||
-        !SizesAgree(imagePath, imageName))
+    if (!UploadFile(m_hConnection, imagePath, imageName, m_progress, imageSize, total,
+                    static_cast<long long>(packageSize), *this) ||
+        !RemoteSizeIs(imageName, imageSize))
         return FailAfterCleanup(deletePackageAndImage);
 
     return TRUE;
 }
 
 BOOL UploadFile(HINTERNET hConnect,
-                const std::string& localPath,
+                const std::wstring& localPath,
                 const std::string& remoteName,
                 const ProgressTarget& progress,
-                int nTotal,
-                int nOffset,
+                unsigned long long fileSize,
+                long long nTotal,
+                long long nOffset,
                 CFtpSession& session) {
     if (!session.KeepLocal(
-            CreateFileA(localPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)))
+            CreateFileW(localPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)))
         return FALSE;
     if (!session.Keep(session.m_hRemote,
                       FtpOpenFileA(hConnect, remoteName.c_str(), GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0))) {
@@ -207,12 +206,16 @@ BOOL UploadFile(HINTERNET hConnect,
         return FALSE;
     }
 
+    // The file must still be as large as it was sized: what is sent and what
+    // is compared afterwards is that size.
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[chunkSize]);
     LARGE_INTEGER length;
-    BOOL ok = buffer && GetFileSizeEx(session.m_hLocal, &length);
+    BOOL ok = buffer && GetFileSizeEx(session.m_hLocal, &length) &&
+              static_cast<unsigned long long>(length.QuadPart) == fileSize;
+    const long long size = static_cast<long long>(fileSize);
     long long sent = 0;
-    while (ok && sent < length.QuadPart) {
-        const long long rest = length.QuadPart - sent;
+    while (ok && sent < size) {
+        const long long rest = size - sent;
         const DWORD chunk = rest < chunkSize ? static_cast<DWORD>(rest) : chunkSize;
 
         DWORD got = 0;
@@ -241,7 +244,7 @@ BOOL UploadFile(HINTERNET hConnect,
 }
 
 BOOL transferUpdateFiles(const std::string& serverAddress,
-                         const std::string& programDir,
+                         const std::wstring& programDir,
                          const ProgressTarget& progress,
                          DWORD connectLimitMs,
                          DWORD stallLimitMs) {

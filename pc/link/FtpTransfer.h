@@ -26,7 +26,7 @@ public:
     // deleteOnly other than deleteNothing: the session only logs in and deletes
     // those remote files, the clean-up after a stalled transfer.
     CFtpSession(const std::string& serverAddress,
-                const std::string& programDir,
+                const std::wstring& programDir,
                 const ProgressTarget& progress,
                 DWORD connectLimitMs,
                 DWORD stallLimitMs,
@@ -59,11 +59,11 @@ private:
     bool OpenSession();
     BOOL SendBothFiles();
     BOOL FailAfterCleanup(RemoteCleanup cleanup);
-    bool RemoteListedSize(const char* name, int& size);
-    bool SizesAgree(const std::string& localPath, const char* remoteName);
+    bool RemoteListedSize(const char* name, unsigned long long& size);
+    bool RemoteSizeIs(const char* remoteName, unsigned long long localSize);
 
     std::string m_serverAddress;
-    std::string m_programDir;
+    std::wstring m_programDir;
     ProgressTarget m_progress;
     DWORD m_dwConnectLimitMs;
     DWORD m_dwStallLimitMs;
@@ -71,16 +71,19 @@ private:
     CRITICAL_SECTION m_lock;
 };
 
-// Writes the local file to remoteName in the connection's current remote
-// directory, 512 KiB at a time, posting the percentage to progress (when it
-// names a window) after each chunk. TRUE when the whole local file was written. Both
-// files are kept in the session, and each chunk counts as its progress.
+// Writes the local file, fileSize bytes as it was sized before the transfer,
+// to remoteName in the connection's current remote directory, 512 KiB at a
+// time, posting the percentage to progress (when it names a window) after
+// each chunk. TRUE when the file still had that size and all of it was
+// written. Both files are kept in the session, and each chunk counts as its
+// progress.
 BOOL UploadFile(HINTERNET hConnect,
-                const std::string& localPath,
+                const std::wstring& localPath,
                 const std::string& remoteName,
                 const ProgressTarget& progress,
-                int nTotal,
-                int nOffset,
+                unsigned long long fileSize,
+                long long nTotal,
+                long long nOffset,
                 CFtpSession& session);
 
 // The whole transfer from the files in programDir to the FTP server at
@@ -89,7 +92,7 @@ BOOL UploadFile(HINTERNET hConnect,
 // that goes stallLimitMs without progress fails, after deleting what it sent
 // through a connection of its own.
 BOOL transferUpdateFiles(const std::string& serverAddress,
-                         const std::string& programDir,
+                         const std::wstring& programDir,
                          const ProgressTarget& progress,
                          DWORD connectLimitMs = ftpConnectLimitMs,
                          DWORD stallLimitMs = ftpStallLimitMs);

@@ -18,11 +18,11 @@ static void touchEachPage(unsigned char* buffer, DWORD size) {
         buffer[offset] = 0;
 }
 
-int readImageVersionFile(const std::string& path, unsigned short* pVersion) {
+int readImageVersionFile(const std::wstring& path, unsigned short* pVersion) {
     *pVersion = 0;
 
     // Others may read the image meanwhile; a writer keeps us out.
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 1;
 

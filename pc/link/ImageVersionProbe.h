@@ -5,4 +5,4 @@
 
 // The version of the image at path: 0 with *pVersion set, or 1 with *pVersion 0
 // when the file cannot be opened, sized or read whole, or holds no record.
-int readImageVersionFile(const std::string& path, unsigned short* pVersion);
+int readImageVersionFile(const std::wstring& path, unsigned short* pVersion);

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-bool listedFileSize(const std::string& path, unsigned long long& size) {
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA(path.c_str(), &entry);
+bool listedFileSize(const std::wstring& path, unsigned long long& size) {
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(path.c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE)
         return false;
     FindClose(find);

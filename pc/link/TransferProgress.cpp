@@ -3,5 +3,10 @@
 int transferPercentage(long long sentInFile, long long fileOffset, long long total) {
     if (total <= 0)
         return 0;
-    return static_cast<int>((sentInFile + fileOffset) * 100 / total);
+    long long done = sentInFile + fileOffset;
+    if (done < 0)
+        done = 0;
+    if (done > total)
+        done = total;
+    return static_cast<int>(done * 100 / total);
 }

@@ -2,5 +2,6 @@
 #pragma once
 
 // (sentInFile + fileOffset) * 100 / total, truncated, in 64-bit arithmetic so
-// that any total is right; 0 when total is not positive.
+// that any total is right; 0 when total is not positive, and never outside
+// 0 to 100, whatever the counts say.
 int transferPercentage(long long sentInFile, long long fileOffset, long long total);

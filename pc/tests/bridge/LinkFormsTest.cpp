@@ -8,6 +8,7 @@
 #include "BridgeProtocol.h"
 #include "DeviceLink.h"
 #include "SystemFacts.h"
+#include "TestEnvironment.h"
 
 namespace {
 
@@ -44,28 +45,29 @@ TEST(DeviceAddress, NumberAbove255IsWholeInTextButLow8BitsInTheSocketAddress) {
 // append "\\name" to: no trailing backslash, whatever the path looks like.
 TEST(ProgramDir, ParentOfTheProgramFileHasNoTrailingBackslash) {
     struct Case {
-        const char* path;
-        const char* dir;
+        const wchar_t* path;
+        const wchar_t* dir;
     };
     const Case cases[] = {
-        {"C:\\Tools\\romwright.exe", "C:\\Tools"},
-        {"C:\\Program Files\\Tavrin\\romwright.exe", "C:\\Program Files\\Tavrin"},
-        {"C:\\romwright.exe", "C:"},
-        {"\\\\server\\share\\romwright.exe", "\\\\server\\share"},
-        {"romwright.exe", ""},
+        {L"C:\\Tools\\romwright.exe", L"C:\\Tools"},
+        {L"C:\\Program Files\\Tavrin\\romwright.exe", L"C:\\Program Files\\Tavrin"},
+        {L"C:\\romwright.exe", L"C:"},
+        {L"\\\\server\\share\\romwright.exe", L"\\\\server\\share"},
+        {L"romwright.exe", L""},
+        {L"C:\\\u0141\u00f3d\u017a\\romwright.exe", L"C:\\\u0141\u00f3d\u017a"},
     };
     for (const Case& c : cases) {
-        std::string dir = "left over";
+        std::wstring dir = L"left over";
         GetParentPath(c.path, dir);
-        EXPECT_EQ(dir, c.dir) << "path: " << c.path;
+        EXPECT_EQ(dir, std::wstring(c.dir)) << "path: " << utf8(c.path);
     }
 }
 
 TEST(ProgramDir, RunningProgramFindsItsOwnFolder) {
-    char file[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, file, sizeof file);
-    std::string expected;
-    GetParentPath(std::string(file, n), expected);
+    wchar_t file[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, file, MAX_PATH);
+    std::wstring expected;
+    GetParentPath(std::wstring(file, n), expected);
     CAppPath path;
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(path.GetProgramDir(), expected) << "command line: " << GetCommandLineA();

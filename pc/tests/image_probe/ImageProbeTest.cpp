@@ -31,7 +31,7 @@ protected:
 
     int probe(unsigned short& version) {
         version = 0xBEEF;
-        return readImageVersionFile(path, &version);
+        return readImageVersionFile(wide(path), &version);
     }
 
     std::string folder;
@@ -111,7 +111,7 @@ TEST_F(ImageProbeTest, FileOpenForWritingElsewhereFails) {
 // The program's own probe reads "ospack.vrom" from its program directory.
 TEST(DeviceLinkImageVersion, ReadsTheImageBesideTheProgram) {
     CDeviceLink link;
-    std::string path = link.m_path.GetProgramDir() + "\\" + facts::imageFileName;
+    std::string path = utf8(link.m_path.GetProgramDir()) + "\\" + facts::imageFileName;
     std::string image = imageWithVersion(0x0130);
     writeWholeFile(path, image);
 

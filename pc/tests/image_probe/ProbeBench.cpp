@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "ImageVersionProbe.h"
 
@@ -13,6 +15,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: romwright_probe_bench FILE\n");
         return 2;
     }
+    // The bench names files whose paths are ASCII.
+    const std::wstring path(argv[1], argv[1] + std::strlen(argv[1]));
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     char line[16];
@@ -20,7 +24,7 @@ int main(int argc, char** argv) {
         unsigned short version = 0;
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
-        int result = readImageVersionFile(argv[1], &version);
+        int result = readImageVersionFile(path, &version);
         QueryPerformanceCounter(&end);
         if (result != 0) {
             std::fprintf(stderr, "romwright_probe_bench: no version read from %s\n", argv[1]);

@@ -7,6 +7,22 @@
 
 #include "SystemFacts.h"
 
+std::wstring wide(const std::string& utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &text[0], n);
+    return text;
+}
+
+std::string utf8(const std::wstring& text) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &bytes[0], n, nullptr, nullptr);
+    return bytes;
+}
+
 std::string environmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
@@ -29,26 +45,26 @@ std::string simRemotePath(const std::string& name) {
 }
 
 bool simRemoteExists(const std::string& name) {
-    return GetFileAttributesA(simRemotePath(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(wide(simRemotePath(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 static void removeTree(const std::string& dir) {
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(wide(dir + "\\*").c_str(), &entry);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = entry.cFileName;
+            std::string name = utf8(entry.cFileName);
             if (name == "." || name == "..")
                 continue;
             std::string full = dir + "\\" + name;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 removeTree(full);
             else
-                DeleteFileA(full.c_str());
-        } while (FindNextFileA(find, &entry));
+                DeleteFileW(wide(full).c_str());
+        } while (FindNextFileW(find, &entry));
         FindClose(find);
     }
-    RemoveDirectoryA(dir.c_str());
+    RemoveDirectoryW(wide(dir).c_str());
 }
 
 // This process's folder of scratch folders; every test process has its own.
@@ -73,15 +89,15 @@ std::string makeScratchFolder(const std::string& name) {
     // Registered after the name was made, so it runs before the name is destroyed.
     static const bool removedAtExit = std::atexit(removeProcessScratchFolder) == 0;
     (void)removedAtExit;
-    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryW(wide(dir).c_str(), nullptr);
     dir += "\\" + name;
     removeTree(dir);
-    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryW(wide(dir).c_str(), nullptr);
     return dir;
 }
 
 void writeWholeFile(const std::string& path, const std::string& bytes) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return;
     DWORD written = 0;
@@ -92,7 +108,7 @@ void writeWholeFile(const std::string& path, const std::string& bytes) {
 
 bool readWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     DWORD size = GetFileSize(h, nullptr);

@@ -3,6 +3,11 @@
 
 #include <string>
 
+// Paths in the tests are UTF-8, so a folder may have any character; the
+// helpers below take them so and call the system's wide functions.
+std::wstring wide(const std::string& utf8);
+std::string utf8(const std::wstring& text);
+
 // The value of an environment variable, empty when unset.
 std::string environmentValue(const char* name);
 

@@ -32,7 +32,7 @@ int main() {
         BOOL ok = link.TransferFiles(progress);
         QueryPerformanceCounter(&end);
         if (!ok) {
-            std::fprintf(stderr, "transfer failed (files beside %s?)\n", link.m_path.GetProgramDir().c_str());
+            std::fprintf(stderr, "transfer failed (files beside %ls?)\n", link.m_path.GetProgramDir().c_str());
             return 1;
         }
         MSG msg;

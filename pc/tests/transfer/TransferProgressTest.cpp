@@ -37,6 +37,10 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                              ProgressCase{2147483647, 0, 2147483647, 100},
                              ProgressCase{524288, 2000000000, 2100000000, 95},
                              // Nothing to divide by.
-                             ProgressCase{0, 0, 0, 0}));
+                             ProgressCase{0, 0, 0, 0},
+                             // Counts beyond the total, or below nothing, stay within the bar.
+                             ProgressCase{4001, 0, 4000, 100},
+                             ProgressCase{3000, 3000, 4000, 100},
+                             ProgressCase{-1000, 0, 4000, 0}));
 
 } // namespace

@@ -40,7 +40,8 @@ TEST_P(TransferStall, FailsWithinTheLimitDeletesWhatItSentAndLeavesNothingInTheW
     writeWholeFile(simRemotePath(imageName), "earlier image");
     sim.Set(c.switchKey, c.switchValue);
 
-    EXPECT_FALSE(transferUpdateFiles(sim.AddressText(), programDir, noProgressTarget, shortLimitMs, shortLimitMs));
+    EXPECT_FALSE(
+        transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, shortLimitMs, shortLimitMs));
 
     sim.Reset();
     EXPECT_EQ(simRemoteExists(packageName), c.packageRemains);
@@ -48,7 +49,7 @@ TEST_P(TransferStall, FailsWithinTheLimitDeletesWhatItSentAndLeavesNothingInTheW
 
     // The transfer given up on may still be stuck; the next attempt must not
     // find the local files locked by it.
-    EXPECT_TRUE(transferUpdateFiles(sim.AddressText(), programDir, noProgressTarget, shortLimitMs, shortLimitMs));
+    EXPECT_TRUE(transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, shortLimitMs, shortLimitMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers,

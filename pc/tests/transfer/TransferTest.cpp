@@ -96,7 +96,7 @@ protected:
     }
 
     BOOL Transfer(HWND hProgressWnd) {
-        return transferUpdateFiles(m_sim.AddressText(), m_programDir, progressTo(hProgressWnd));
+        return transferUpdateFiles(m_sim.AddressText(), wide(m_programDir), progressTo(hProgressWnd));
     }
 
     void ExpectArrivedWhole(const char* name) {

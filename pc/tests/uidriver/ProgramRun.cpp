@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
 
+#include "TestEnvironment.h"
+
 ProgramRun::~ProgramRun() { stop(); }
 
 bool ProgramRun::start(const std::string& path, const std::string& workingDir, const std::string& arguments) {
@@ -10,13 +12,14 @@ bool ProgramRun::start(const std::string& path, const std::string& workingDir, c
     // so the test runner waits for ever. Asking first leaves the program none
     // to start.
     ::GetDesktopWindow();
-    std::string commandLine = "\"" + path + "\"";
+    std::wstring commandLine = wide("\"" + path + "\"");
     if (!arguments.empty())
-        commandLine += " " + arguments;
-    STARTUPINFOA startup = {};
+        commandLine += wide(" " + arguments);
+    const std::wstring folder = wide(workingDir);
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    if (!::CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                          workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &m_info)) {
+    if (!::CreateProcessW(wide(path).c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                          workingDir.empty() ? nullptr : folder.c_str(), &startup, &m_info)) {
         m_info = {};
         return false;
     }
@@ -52,5 +55,5 @@ void ProgramRun::stop() {
 }
 
 bool copyFile(const std::string& from, const std::string& to) {
-    return ::CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+    return ::CopyFileW(wide(from).c_str(), wide(to).c_str(), FALSE) != 0;
 }

@@ -13,7 +13,8 @@ public:
     ProgramRun& operator=(const ProgramRun&) = delete;
 
     // Runs path (quoted on its command line, as the shell starts programs,
-    // followed by arguments) in the folder workingDir (empty: the test's own).
+    // followed by arguments) in the folder workingDir (empty: the test's own);
+    // all three UTF-8.
     bool start(const std::string& path, const std::string& workingDir = "", const std::string& arguments = "");
     DWORD processId() const { return m_info.dwProcessId; }
     bool running() const;
@@ -26,5 +27,5 @@ private:
     PROCESS_INFORMATION m_info = {};
 };
 
-// Copies a file; false when that failed.
+// Copies a file (UTF-8 paths); false when that failed.
 bool copyFile(const std::string& from, const std::string& to);

@@ -105,7 +105,7 @@ protected:
     void SetUp() override {
         m_sim.Reset();
         // The worker finds the files in its program's folder, this test's own.
-        m_programDir = m_link.m_path.GetProgramDir();
+        m_programDir = utf8(m_link.m_path.GetProgramDir());
         // 1,000 and 3,000 bytes: one chunk each, so the progress is 25 then 100.
         writeWholeFile(Local(kPackageName), std::string(1000, 'p'));
         writeWholeFile(Local(kImageName), std::string(3000, 'i'));
