@@ -200,6 +200,42 @@ TEST_F(Startup, AbandonedLaunchMutexCountsAsTaken) {
     cancelAndExpectExit(run, wizard);
 }
 
+// Folders whose names the ANSI code page cannot spell, one beside the folder
+// those names turn into when spelled in it: each copy shows its own version.
+TEST(StartupFolder, NamedOutsideTheAnsiCodePageShowsItsOwnVersion) {
+    struct Case {
+        const char* folder;    // UTF-8
+        const char* neighbour; // what the ANSI code page makes of folder, when it can be a name
+        unsigned short version;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Łódź", "Lódz", 0x0130, "version 1.30."},
+        {"Тест", nullptr, 0x0140, "version 1.40."}, // in code page 1252 "????", no name
+    };
+    const std::string base = makeScratchFolder("unspellable folders");
+    for (const Case& c : cases) {
+        const std::string folder = base + "\\" + c.folder;
+        ASSERT_TRUE(CreateDirectoryW(wide(folder).c_str(), nullptr)) << folder;
+        ASSERT_TRUE(copyFile(windowsPathOf(ROMWRIGHT_EXE), folder + "\\romwright.exe"));
+        writeUpdateImage(folder, c.version);
+        if (c.neighbour) {
+            const std::string neighbour = base + "\\" + c.neighbour;
+            ASSERT_TRUE(CreateDirectoryW(wide(neighbour).c_str(), nullptr)) << neighbour;
+            writeUpdateImage(neighbour, 0x0200);
+        }
+
+        ProgramRun run;
+        ASSERT_TRUE(run.start(folder + "\\romwright.exe", "C:\\"));
+        HWND greeting = waitForMessageBox(run.processId(), 20000, kTitle);
+        ASSERT_NE(greeting, nullptr) << "no welcome from " << folder;
+        const std::string text = messageBoxText(greeting);
+        EXPECT_NE(text.find(c.shown), std::string::npos) << folder << ": " << text;
+        clickButton(greeting, IDCANCEL);
+        EXPECT_TRUE(run.waitForExit(20000));
+    }
+}
+
 // Typed as a bare name in a command window opened in its folder: the command
 // line then names no folder, yet the program finds the image beside it.
 TEST_F(Startup, BareNameTypedInItsFolderShowsTheWelcome) {

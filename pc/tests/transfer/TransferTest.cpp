@@ -179,6 +179,35 @@ TEST_F(TransferTest, WithoutProgressWindowRunsTheSameAndPostsNothing) {
     ExpectArrivedWhole(imageName);
 }
 
+// A file of that size with nothing written in it; the file system keeps it sparse.
+void makeEmptyFileOfSize(const std::string& path, unsigned long long size) {
+    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file)) << path;
+    CloseHandle(file);
+}
+
+// More than 2 GiB - 1 is refused before anything is sent: neither sent for
+// hours nor sized by its low 32 bits (4 GiB + 1,000 bytes once passed as 1,000).
+TEST_F(TransferTest, ImageAboveTwoGibibytesIsRefusedBeforeAnythingIsSent) {
+    const unsigned long long sizes[] = {0x80000000ull, 0x100000000ull + 1000};
+    for (unsigned long long size : sizes) {
+        m_sim.Reset();
+        PlaceLocal(300000, missing);
+        makeEmptyFileOfSize(Local(imageName), size);
+        PlaceRemoteLeftovers();
+
+        EXPECT_FALSE(Transfer(m_window.Handle())) << size;
+
+        EXPECT_EQ(normalisedTranscript(FtpCommands()), kLogin + kDeletePackage) << size;
+        EXPECT_TRUE(m_window.TakeProgress().empty()) << size;
+        EXPECT_FALSE(simRemoteExists(packageName)) << size;
+        EXPECT_TRUE(simRemoteExists(imageName)) << size;
+    }
+}
+
 struct FailureCase {
     const char* name;
     int packageSize;

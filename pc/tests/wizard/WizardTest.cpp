@@ -81,7 +81,7 @@ protected:
     void SetUp() override {
         m_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         m_folder = makeScratchFolder(m_name);
-        ASSERT_TRUE(CopyFileA(programPath().c_str(), (m_folder + "\\romwright.exe").c_str(), FALSE));
+        ASSERT_TRUE(copyFile(programPath(), m_folder + "\\romwright.exe"));
         writeWholeFile(m_folder + "\\" + kPackageName, std::string(300000, 'p'));
         m_sim.Reset();
     }
@@ -291,6 +291,41 @@ TEST_F(WizardTest, SuccessShowsTheCompletionDialogThenEnds) {
     ASSERT_TRUE(waitUntil([&] { return controlText(finish, IDC_MESSAGE) != page1; }));
     Shot(finish, "finish-page2");
     EXPECT_TRUE(m_program.Running());
+    clickButton(finish, IDCANCEL);
+    EXPECT_TRUE(m_program.WaitForExit());
+}
+
+// From a folder the ANSI code page cannot spell, beside the folder it would
+// turn that name into: the attempt sends its own two files, byte for byte.
+TEST_F(WizardTest, SuccessFromAnUnspellableFolderSendsItsOwnFiles) {
+    const std::string own = m_folder + "\\Łódź";
+    const std::string neighbour = m_folder + "\\Lódz";
+    const std::string ownPackage(300000, 'p');
+    const std::string ownImage = imageWithVersion(0x0130);
+    ASSERT_TRUE(CreateDirectoryW(wide(own).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(wide(neighbour).c_str(), nullptr));
+    ASSERT_TRUE(copyFile(programPath(), own + "\\romwright.exe"));
+    writeWholeFile(own + "\\" + kPackageName, ownPackage);
+    writeWholeFile(own + "\\" + facts::imageFileName, ownImage);
+    writeWholeFile(neighbour + "\\" + kPackageName, std::string(200000, 'n'));
+    writeWholeFile(neighbour + "\\" + facts::imageFileName, imageWithVersion(0x0200));
+
+    m_sim.Set("bridge.answer", "200 Command okay");
+    m_wizard = startToIdle(m_program, own);
+    ASSERT_NE(m_wizard, nullptr);
+    SetSimAddress();
+    clickButton(m_wizard, IDC_UPDATE);
+    HWND finish = m_program.WaitForFinishDialog();
+    ASSERT_NE(finish, nullptr);
+
+    std::string bytes;
+    EXPECT_TRUE(readWholeFile(simRemotePath(kPackageName), bytes));
+    EXPECT_TRUE(bytes == ownPackage) << "the package that arrived is not the program's own";
+    EXPECT_TRUE(readWholeFile(simRemotePath(facts::imageFileName), bytes));
+    EXPECT_TRUE(bytes == ownImage) << "the image that arrived is not the program's own";
+
+    clickButton(finish, IDCANCEL);
+    ASSERT_TRUE(waitUntil([&] { return controlText(finish, IDC_MESSAGE).find("hard reset") != std::string::npos; }));
     clickButton(finish, IDCANCEL);
     EXPECT_TRUE(m_program.WaitForExit());
 }
