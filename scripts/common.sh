@@ -41,5 +41,6 @@ stop_wine() {
 build_preset() {
   echo "build: $1"
   cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "$ROMWRIGHT_JOBS"
+  # The same limit for a build inside the build (the shipped romwright.exe).
+  CMAKE_BUILD_PARALLEL_LEVEL="$ROMWRIGHT_JOBS" cmake --build --preset "$1" -j "$ROMWRIGHT_JOBS"
 }
