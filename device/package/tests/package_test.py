@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks the built updater package with Debian's own tools.
 
-    package_test.py PACKAGE BUILD_IPK STRIP QT_VERSION PROGRAM DESKTOP CONTROL VERSION NAME
+    package_test.py PACKAGE BUILD_IPK STRIP QT_VERSION PROGRAM DESKTOP CONTROL VERSION NAME EPOCH
 
 With ROMWRIGHT_PACKAGE_SHIPS set (the handheld build) the program inside must
 also be the handheld's own.
@@ -11,6 +11,7 @@ import os
 import re
 import subprocess
 import sys
+import tarfile
 import tempfile
 import unittest
 
@@ -19,9 +20,10 @@ sys.path[0] = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..
 
 from cmake.facts import PACKAGE_FILE_NAME, PACKAGE_NAME, PACKAGE_VERSION, PLATFORM_LOG  # noqa: E402
 
-PACKAGE, BUILD_IPK, *INPUTS = sys.argv[1:10]
-del sys.argv[1:10]
+PACKAGE, BUILD_IPK, *INPUTS = sys.argv[1:11]
+del sys.argv[1:11]
 QT_VERSION = INPUTS[1]
+EPOCH = int(INPUTS[7])
 SHIPS = bool(os.environ.get("ROMWRIGHT_PACKAGE_SHIPS"))
 ELF_MACHINE_ARM = 40
 
@@ -99,13 +101,36 @@ class PackageTest(unittest.TestCase):
         # Stripped with the ARM strip.
         self.assertNotIn(".symtab", symbols)
 
-    def test_reproducible(self):
+    def test_folders_modes_and_times_fixed(self):
+        for member in ("control.tar.gz", "data.tar.gz"):
+            with tempfile.TemporaryDirectory() as out:
+                run("ar", "x", "--output", out, PACKAGE, member)
+                with tarfile.open(os.path.join(out, member)) as tar:
+                    entries = tar.getmembers()
+            for entry in entries:
+                self.assertEqual(entry.mtime, EPOCH, entry.name)
+                self.assertEqual((entry.uid, entry.gid), (0, 0), entry.name)
+                if entry.isdir():
+                    self.assertEqual(entry.mode, 0o755, f"{member}: {entry.name}")
+
+    def test_installed_size_counts_files_not_folders(self):
+        with tempfile.TemporaryDirectory() as out:
+            run("dpkg-deb", "-x", PACKAGE, out)
+            kib = 0
+            for folder, dirs, files in os.walk(out):
+                kib += len(dirs)
+                kib += sum(-(-os.path.getsize(os.path.join(folder, name)) // 1024) for name in files)
+        self.assertEqual(control_fields()["Installed-Size"], str(kib))
+
+    def test_same_bytes_under_any_umask_and_temporary_folder(self):
         with tempfile.TemporaryDirectory() as out:
             again = os.path.join(out, "again.ipk")
-            run(BUILD_IPK, again, *INPUTS)
+            scratch = os.path.join(out, "scratch")
+            os.mkdir(scratch)
+            subprocess.run([BUILD_IPK, again, *INPUTS], check=True, env=dict(os.environ, TMPDIR=scratch),
+                           preexec_fn=lambda: os.umask(0o077))
             with open(PACKAGE, "rb") as a, open(again, "rb") as b:
                 self.assertEqual(a.read(), b.read())
-
 
 if __name__ == "__main__":
     unittest.main()
