@@ -22,7 +22,9 @@ set(ROMWRIGHT_IMAGE_FILE_NAME "ospack.vrom")
 set(ROMWRIGHT_REMOTE_FOLDER "/home/root/Documents")
 set(ROMWRIGHT_IMAGE_SUBFOLDER "application/octet-stream")
 
-# The handheld's services on its network address.
+# The handheld's address behind the docking station, unless its owner set
+# another, and its services there.
+set(ROMWRIGHT_DEFAULT_DEVICE_ADDRESS "192.168.129.201")
 set(ROMWRIGHT_FTP_PORT 4242)
 set(ROMWRIGHT_BRIDGE_PORT 4243)
 

@@ -1,0 +1,59 @@
+"""Builds what a release ships and nothing else: the image tool from the host
+preset, the updater package from the handheld preset, the PC updater from the
+Windows build; every build stamped with the commit's time."""
+
+import os
+import subprocess
+import sys
+
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+# (preset, target, what it makes, relative to the preset's build folder)
+IMAGE_TOOL = ("host", "romimage", "tools/romimage/romimage")
+PACKAGE = ("handheld", "romwright_package", "device/package/{package_file}")
+# The PC updater as it ships, and how it is stripped on the way into a release.
+SHIPPED_EXE = ("windows", "romwright", "pc/app/romwright.exe")
+SHIPPED_EXE_STRIP = "i686-w64-mingw32-strip"
+
+
+class BuildFailed(Exception):
+    pass
+
+
+def _jobs():
+    return os.environ.get("ROMWRIGHT_JOBS") or str(os.cpu_count() or 1)
+
+
+def _run(command, what, env):
+    # The tools' own output (Ninja's step count) goes to standard error, so
+    # that standard output ends with the zip's path alone.
+    if subprocess.run(command, cwd=REPO, env=env, stdout=sys.stderr).returncode != 0:
+        raise BuildFailed(f"building {what} failed (see above)")
+
+
+def build_folder(preset):
+    return os.path.join(REPO, "build", preset)
+
+
+class Builder:
+    def __init__(self, epoch):
+        self.env = dict(os.environ, SOURCE_DATE_EPOCH=str(epoch))
+        self.epoch = epoch
+        self.configured = set()
+
+    def sysroot(self):
+        _run([os.path.join(REPO, "scripts", "make-sysroot")], "the armel sysroot", self.env)
+
+    def build(self, step, **names):
+        preset, target, output = step
+        print(f"release: building {target} ({preset})", file=sys.stderr)
+        if preset not in self.configured:
+            _run(["cmake", "--preset", preset, f"-DROMWRIGHT_SOURCE_DATE_EPOCH={self.epoch}"],
+                 f"the {preset} configuration", self.env)
+            self.configured.add(preset)
+        _run(["cmake", "--build", "--preset", preset, "--target", target, "-j", _jobs()], target, self.env)
+        return os.path.join(build_folder(preset), output.format(**names))
+
+    def strip_exe(self, exe, into):
+        # strip, like ld, writes SOURCE_DATE_EPOCH as the PE time stamp.
+        _run([SHIPPED_EXE_STRIP, "-o", into, exe], "the stripped romwright.exe", self.env)

@@ -1,0 +1,84 @@
+"""The owner's README.txt: the template beside this file, filled with the
+release's versions and with the texts the two shipped programs show."""
+
+import os
+import re
+import string
+
+import failure_messages
+
+TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "README.txt.in")
+INDENT = "    "
+
+
+class ReadmeError(Exception):
+    pass
+
+
+def resource_ids(resource_header):
+    """{name: number} of the IDS_ strings #defined in resource.h."""
+    return {name: int(number) for name, number in re.findall(r"^#define\s+(IDS_\w+)\s+(\d+)", resource_header, re.M)}
+
+
+def quoted(text):
+    """A program's text as the owner sees it: its own line breaks, indented."""
+    return "\n".join(INDENT + line.rstrip() for line in text.split("\n"))
+
+
+def message_list(messages):
+    parts = []
+    for text, meaning, next_step in messages:
+        parts.append(f"{quoted(text)}\n\n{wrapped(meaning)}\n{wrapped('What to do: ' + next_step)}\n")
+    return "\n".join(parts)
+
+
+def wrapped(prose, width=76):
+    lines, line = [], ""
+    for word in prose.split():
+        if line and len(line) + 1 + len(word) > width:
+            lines.append(line)
+            line = word
+        else:
+            line = f"{line} {word}" if line else word
+    return "\n".join(INDENT + text for text in lines + [line])
+
+
+def compose(versions, strings, resource_header, device_program, facts):
+    """versions: firmware, package, pc, commit. strings: the exe's string table
+    by number. Returns the read-me with Windows line breaks, ASCII only."""
+    ids = resource_ids(resource_header)
+
+    def text(name):
+        value = strings.get(ids.get(name))
+        if value is None:
+            raise ReadmeError(f"romwright.exe has no string {name}")
+        return value
+
+    with open(TEMPLATE, encoding="ascii") as f:
+        template = string.Template(f.read())
+    try:
+        readme = template.substitute(
+            firmware_version=versions["firmware"],
+            package_name=facts.PACKAGE_NAME,
+            package_version=versions["package"],
+            package_file=facts.PACKAGE_FILE_NAME,
+            image_file=facts.IMAGE_FILE_NAME,
+            pc_version=versions["pc"],
+            commit=versions["commit"],
+            device_address=facts.DEFAULT_DEVICE_ADDRESS,
+            instructions=quoted(text("IDS_INSTRUCTIONS")),
+            setup_done=text("IDS_SETUP_DONE"),
+            finish_page_1=quoted(text("IDS_FINISH_INTRO") + text("IDS_LED_WARNING")),
+            hard_reset=quoted(text("IDS_HARD_RESET")),
+            install_failed=text("IDS_INSTALL_FAILED"),
+            pc_messages=message_list(failure_messages.pc_messages(strings, ids)),
+            device_messages=message_list(failure_messages.device_messages(device_program)),
+        )
+    except failure_messages.MissingMessage as missing:
+        raise ReadmeError(str(missing)) from None
+    try:
+        readme.encode("ascii")
+    except UnicodeEncodeError as bad:
+        raise ReadmeError(f"the read-me would hold a character Notepad may not show: {bad}") from None
+    # Notepad before Windows 10 shows a file of bare line feeds as one line.
+    return readme.replace("\n", "\r\n")

@@ -1,0 +1,222 @@
+"""Makes the release a firmware maintainer hands to owners: a folder and a zip
+under build/release/, the same bytes from the same commit and firmware.
+
+    release.py --payload FILE --rom-version X.Y
+    release.py --image FILE [--rom-version X.Y]
+
+The image is verified before anything is written; every refusal is one line,
+and nothing of a failed run is left under build/release/."""
+
+import argparse
+import hashlib
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tarfile
+import tempfile
+
+import builds
+import licences
+import owner_readme
+import pe_resources
+import release_zip
+
+REPO = builds.REPO
+RELEASES = os.path.join(REPO, "build", "release")
+RELEASE_NAME = "QV-7300-ROM-{version}"
+RESOURCE_HEADER = os.path.join(REPO, "pc", "res", "resource.h")
+SUMS = "SHA256SUMS"
+ROM_VERSION = re.compile(r"^([0-9A-Fa-f]{1,2})\.([0-9A-Fa-f]{1,2})$")
+
+
+class Refused(Exception):
+    pass
+
+
+class OneLineParser(argparse.ArgumentParser):
+    def error(self, message):
+        print(f"release: {message} (see scripts/release --help)", file=sys.stderr)
+        sys.exit(2)
+
+
+def parse(argv):
+    parser = OneLineParser(prog="scripts/release", description=__doc__.split("\n\n")[0],
+                           epilog="Prints the zip's path last. Exit status: 0 released, 1 refused, 2 bad usage.")
+    source = parser.add_mutually_exclusive_group(required=True)
+    source.add_argument("--payload", metavar="FILE", help="firmware content, as romimage build takes it")
+    source.add_argument("--image", metavar="FILE", help="a finished update image (ospack.vrom)")
+    parser.add_argument("--rom-version", metavar="X.Y",
+                        help="the firmware version; needed with --payload, checked against the image with --image")
+    args = parser.parse_args(argv)
+    if args.payload is not None and args.rom_version is None:
+        parser.error("--payload needs --rom-version")
+    if args.rom_version is not None and not ROM_VERSION.match(args.rom_version):
+        parser.error(f"bad version '{args.rom_version}': two hexadecimal parts of one or two digits, such as 1.30")
+    given = args.payload if args.payload is not None else args.image
+    if not os.path.isfile(given):
+        parser.error(f"no {'payload' if args.payload is not None else 'image'} file at {given}")
+    return args
+
+
+def version_code(text):
+    major, minor = ROM_VERSION.match(text).groups()
+    return int(major, 16) << 8 | int(minor, 16)
+
+
+def git(*args):
+    return subprocess.run(["git", "-C", REPO, *args], check=True, capture_output=True, text=True).stdout.strip()
+
+
+def release_commit():
+    """(commit, its time): what the read-me names and every stamp takes."""
+    if git("status", "--porcelain", "--untracked-files=no"):
+        raise Refused("the working tree has changes that are not committed: a release names the commit it was built from")
+    return git("rev-parse", "HEAD"), int(git("log", "-1", "--format=%ct"))
+
+
+def make_image(args, romimage, path):
+    if args.payload is not None:
+        made = subprocess.run([romimage, "build", "-o", path, "--rom-version", args.rom_version,
+                               "--payload", args.payload], capture_output=True, text=True)
+        if made.returncode != 0:
+            raise Refused(made.stderr.strip().splitlines()[-1] if made.stderr.strip() else "romimage build failed")
+    else:
+        shutil.copyfile(args.image, path)
+
+
+def verified_version(romimage, path, shown_as, wanted):
+    """The image's version as the PC updater shows it, once romimage verify
+    accepts the image and its version is the one asked for."""
+    checked = subprocess.run([romimage, "verify", "--json", path], capture_output=True, text=True)
+    if checked.returncode not in (0, 1):
+        raise Refused(checked.stderr.strip() or "romimage verify failed")
+    report = json.loads(checked.stdout)
+    if not report["accepted"]:
+        refusals = [f"the {who} would show \"{' '.join(report[side]['message'].split())}\" ({report[side]['rule']})"
+                    for side, who in (("pc", "PC updater"), ("device", "handheld"))
+                    if report[side]["verdict"] != "accepted"]
+        raise Refused(f"{shown_as} refused: {'; '.join(refusals)}")
+    if wanted is not None and version_code(wanted) != report["version_code"]:
+        raise Refused(f"{shown_as} holds firmware version {report['version']}, not {wanted}")
+    return report["version"]
+
+
+def package_fields(package):
+    out = subprocess.run(["dpkg-deb", "-f", package, "Package", "Version"], check=True,
+                         capture_output=True, text=True).stdout
+    return dict(line.split(": ", 1) for line in out.splitlines())
+
+
+def packaged_program(package, path_inside):
+    tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", package], check=True, capture_output=True).stdout
+    with tempfile.TemporaryFile() as f:
+        f.write(tar)
+        f.seek(0)
+        with tarfile.open(fileobj=f) as archive:
+            return archive.extractfile(path_inside).read()
+
+
+def sha256_sums(folder, names):
+    lines = []
+    for name in sorted(names):
+        with open(os.path.join(folder, name), "rb") as f:
+            lines.append(f"{hashlib.sha256(f.read()).hexdigest()}  {name}\n")
+    return "".join(lines).encode("ascii")
+
+
+def assemble(args, staging):
+    commit, epoch = release_commit()
+    builder = builds.Builder(epoch)
+    romimage = builder.build(builds.IMAGE_TOOL)
+    sys.path.insert(0, os.path.join(REPO, "sim"))
+    import facts
+
+    image = os.path.join(staging, facts.IMAGE_FILE_NAME)
+    make_image(args, romimage, image)
+    shown_as = args.image if args.image is not None else facts.IMAGE_FILE_NAME
+    version = verified_version(romimage, image, shown_as, args.rom_version)
+    name = RELEASE_NAME.format(version=version)
+
+    builder.sysroot()
+    package = builder.build(builds.PACKAGE, package_file=facts.PACKAGE_FILE_NAME)
+    exe = builder.build(builds.SHIPPED_EXE)
+
+    folder = os.path.join(staging, name)
+    os.makedirs(os.path.join(folder, "licenses"))
+    shipped = {}  # path in the release: its mode
+
+    def write(relative, data):
+        with open(os.path.join(folder, relative), "xb") as f:
+            f.write(data)
+        shipped[relative] = 0o644
+
+    builder.strip_exe(exe, os.path.join(folder, "romwright.exe"))
+    shipped["romwright.exe"] = 0o755
+    shutil.copyfile(package, os.path.join(folder, facts.PACKAGE_FILE_NAME))
+    shipped[facts.PACKAGE_FILE_NAME] = 0o644
+    os.rename(image, os.path.join(folder, facts.IMAGE_FILE_NAME))
+    shipped[facts.IMAGE_FILE_NAME] = 0o644
+
+    with open(os.path.join(folder, "romwright.exe"), "rb") as f:
+        shipped_exe = f.read()
+    with open(RESOURCE_HEADER, encoding="ascii") as f:
+        resource_header = f.read()
+    readme = owner_readme.compose(
+        {"firmware": version, "package": package_fields(package)["Version"],
+         "pc": pe_resources.file_version(shipped_exe), "commit": commit},
+        pe_resources.string_table(shipped_exe), resource_header,
+        packaged_program(package, f"./opt/QtPalmtop/bin/{facts.PROGRAM_NAME}"), facts)
+    write("README.txt", readme.encode("ascii"))
+    for relative, text in licences.licence_files().items():
+        # Windows line breaks, as the read-me: owners open these in Notepad.
+        write(relative, text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8"))
+    write(SUMS, sha256_sums(folder, shipped))
+    # Modes set here, whatever the umask made of them.
+    for relative, mode in shipped.items():
+        os.chmod(os.path.join(folder, relative), mode)
+    os.chmod(folder, 0o755)
+    os.chmod(os.path.join(folder, "licenses"), 0o755)
+
+    zip_path = os.path.join(staging, name + ".zip")
+    release_zip.write_zip(zip_path, folder, name, shipped, epoch)
+    os.chmod(zip_path, 0o644)
+    return name
+
+
+def publish(staging, name):
+    """Moves the finished folder and zip into build/release/, each replacing
+    an earlier one of the same name in one rename."""
+    os.makedirs(RELEASES, exist_ok=True)
+    folder = os.path.join(RELEASES, name)
+    if os.path.lexists(folder):
+        os.rename(folder, os.path.join(staging, "replaced"))
+    os.rename(os.path.join(staging, name), folder)
+    zip_path = os.path.join(RELEASES, name + ".zip")
+    os.replace(os.path.join(staging, name + ".zip"), zip_path)
+    return zip_path
+
+
+def main(argv):
+    args = parse(argv)
+    os.makedirs(os.path.join(REPO, "build"), exist_ok=True)
+    # Beside build/release/, on the same file system: the finished folder and
+    # zip move in with a rename, and a failure leaves nothing there.
+    staging = tempfile.mkdtemp(prefix="release-staging-", dir=os.path.join(REPO, "build"))
+    try:
+        name = assemble(args, staging)
+        zip_path = publish(staging, name)
+    except (Refused, builds.BuildFailed, owner_readme.ReadmeError, licences.MissingLicence,
+            pe_resources.NotAProgram) as refusal:
+        print(f"release: {refusal}; no release made", file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(staging, ignore_errors=True)
+    print(zip_path)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
