@@ -6,7 +6,7 @@ program, so the read-me cannot quote a text that either program does not show.""
 # (identifier in pc/res/resource.h, when it appears and what it means, what to do)
 PC_MESSAGES = [
     ("IDS_BAD_IMAGE",
-     "romwright.exe cannot find a readable ospack.vrom in its own folder.",
+     "romwright.exe cannot read ospack.vrom in its own folder, or finds no firmware version in it.",
      "Keep every file of this folder together, unpacked from the zip (not run from inside it), "
      "and check them as the section \"Checking the files\" tells. Then start romwright.exe again."),
     ("IDS_SYNC_RUNNING",
@@ -24,10 +24,11 @@ PC_MESSAGES = [
      "The PC reached the handheld but could not copy both files to it, or the handheld did not keep them "
      "whole. What was copied has been removed again.",
      "Free at least 17 MB in the handheld's internal storage, keep the handheld in the docking station, "
-     "and click Update again."),
+     "and click Update again. If Windows Firewall blocks romwright.exe, allow it: the copy runs over a "
+     "connection that the handheld opens to the PC."),
     ("IDS_INSTALL_FAILED",
      "The files were copied, but the handheld did not accept the request to install and start the "
-     "update program. Most often the handheld's bridge password is not the one the PC uses.",
+     "update program. One cause is a bridge password on the handheld other than the one the PC uses.",
      "Set the handheld's bridge password on the PC with romwright.exe /password (see below), "
      "then click Update again."),
     ("IDS_WORKER_FAILED",

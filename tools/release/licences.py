@@ -3,6 +3,7 @@ shipped programs contain or need, taken from the Debian packages that built
 them."""
 
 import os
+import textwrap
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROJECT_LICENCE = os.path.join(REPO, "LICENSE")
@@ -53,6 +54,7 @@ def licence_files():
     index = NOTICE
     for name, source, covers in THIRD_PARTY:
         files[f"licenses/{name}"] = _read(source)
-        index += f"{name}\n    {covers}.\n    From {source}.\n\n"
+        about = textwrap.fill(f"{covers}. From {source}.", width=78, initial_indent="    ", subsequent_indent="    ")
+        index += f"{name}\n{about}\n\n"
     files["licenses/README.txt"] = index
     return files

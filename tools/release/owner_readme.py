@@ -4,6 +4,7 @@ release's versions and with the texts the two shipped programs show."""
 import os
 import re
 import string
+import textwrap
 
 import failure_messages
 
@@ -22,7 +23,7 @@ def resource_ids(resource_header):
 
 def quoted(text):
     """A program's text as the owner sees it: its own line breaks, indented."""
-    return "\n".join(INDENT + line.rstrip() for line in text.split("\n"))
+    return "\n".join((INDENT + line).rstrip() for line in text.split("\n"))
 
 
 def message_list(messages):
@@ -32,15 +33,8 @@ def message_list(messages):
     return "\n".join(parts)
 
 
-def wrapped(prose, width=76):
-    lines, line = [], ""
-    for word in prose.split():
-        if line and len(line) + 1 + len(word) > width:
-            lines.append(line)
-            line = word
-        else:
-            line = f"{line} {word}" if line else word
-    return "\n".join(INDENT + text for text in lines + [line])
+def wrapped(prose):
+    return textwrap.fill(prose, width=78, initial_indent=INDENT, subsequent_indent=INDENT)
 
 
 def compose(versions, strings, resource_header, device_program, facts):
