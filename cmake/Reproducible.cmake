@@ -29,8 +29,16 @@ add_compile_options(
   -ffile-prefix-map=${CMAKE_BINARY_DIR}=build
 )
 if(CMAKE_SYSROOT)
-  # Headers then read as the handheld's own /usr/include/...
-  add_compile_options(-ffile-prefix-map=${CMAKE_SYSROOT}=)
+  # Headers then read as the handheld's own /usr/include/..., also where the
+  # sysroot is a link to another folder.
+  file(REAL_PATH ${CMAKE_SYSROOT} real_sysroot)
+  add_compile_options(-ffile-prefix-map=${real_sysroot}= -ffile-prefix-map=${CMAKE_SYSROOT}=)
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ writes a system header's resolved path where that one is shorter:
+  # which one depends on the folders' names, and the resolved one escapes
+  # the maps above.
+  add_compile_options(-fno-canonical-system-headers)
 endif()
 
 # mingw-w64's ld and strip write SOURCE_DATE_EPOCH as the PE time stamp, and

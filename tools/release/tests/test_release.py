@@ -3,8 +3,10 @@ folders of different names, with different umasks, temporary folders, time
 zones and clocks: the same zip, byte for byte. Then what the release holds,
 and what a refused run leaves behind.
 
-Builds in each clone only what a release needs; the clones share this tree's
-armel sysroot. Uncommitted changes here are not part of what is tested."""
+Builds in each clone only what a release needs. Both take this tree's armel
+sysroot, one as a folder of its own (hard links), the other through a link:
+the compiler may name headers by either path. Uncommitted changes here are
+not part of what is tested."""
 
 import hashlib
 import os
@@ -34,11 +36,15 @@ def git(folder, *args):
     return subprocess.run(["git", "-C", folder, *args], check=True, capture_output=True, text=True).stdout.strip()
 
 
-def clone(into):
+def clone(into, sysroot_linked):
     git(REPO, "clone", "-q", "--no-hardlinks", REPO, into)
     git(into, "checkout", "-q", "--detach", git(REPO, "rev-parse", "HEAD"))
     os.makedirs(os.path.join(into, "build"))
-    os.symlink(SYSROOT, os.path.join(into, "build", "sysroot-armel"))
+    sysroot = os.path.join(into, "build", "sysroot-armel")
+    if sysroot_linked:
+        os.symlink(SYSROOT, sysroot)
+    else:
+        subprocess.run(["cp", "-al", SYSROOT, sysroot], check=True)
 
 
 def release(tree, *args, umask=0o022, tmpdir=None, tz="UTC"):
@@ -64,10 +70,11 @@ def sha256(path):
 
 @pytest.fixture(scope="module")
 def releases():
-    top = tempfile.mkdtemp(prefix="romwright-release-test-")
+    # Beside the sysroot, on its file system, for the hard links.
+    top = tempfile.mkdtemp(prefix="release-test-", dir=os.path.join(REPO, "build"))
     first, second = os.path.join(top, "a"), os.path.join(top, "clone-with-a-longer-name")
-    clone(first)
-    clone(second)
+    clone(first, sysroot_linked=False)
+    clone(second, sysroot_linked=True)
     firmware = payload(os.path.join(top, "firmware.bin"))
     runs = []
     for tree, umask, tz in ((first, 0o022, "UTC"), (second, 0o077, "Asia/Tokyo")):
