@@ -115,8 +115,9 @@ def test_the_folder_holds_what_owners_need_and_its_sums_check(releases):
                 with open(os.path.join(folder, member.filename[len(NAME) + 1:]), "rb") as f:
                     assert archive.read(member) == f.read(), member.filename
     assert [m.filename for m in members if not m.is_dir()] == [f"{NAME}/{n}" for n in sorted(names)]
-    commit_time = int(git(tree, "log", "-1", "--format=%ct"))
-    assert {m.date_time for m in members} == {time.gmtime(commit_time)[:6]}
+    # A zip keeps time to two seconds.
+    commit_time = time.gmtime(int(git(tree, "log", "-1", "--format=%ct")))
+    assert {m.date_time for m in members} == {commit_time[:5] + (commit_time[5] // 2 * 2,)}
     for member in members:
         mode = member.external_attr >> 16
         expected = 0o755 if member.is_dir() or member.filename.endswith(".exe") else 0o644
