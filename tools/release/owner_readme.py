@@ -6,7 +6,7 @@ import re
 import string
 import textwrap
 
-import failure_messages
+from tools.release import failure_messages
 
 TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "README.txt.in")
 INDENT = "    "

@@ -14,7 +14,6 @@ import shutil
 import stat
 import struct
 import subprocess
-import sys
 import tempfile
 import time
 import zipfile
@@ -22,9 +21,8 @@ import zipfile
 import pytest
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
-sys.path.insert(0, os.path.join(REPO, "sim"))
 
-import facts  # noqa: E402
+from cmake import facts  # noqa: E402
 
 ROM_VERSION = "1.30"
 NAME = f"QV-7300-ROM-{ROM_VERSION}"

@@ -1,0 +1,1 @@
+"""Tools for maintainers: the image tool and the release."""

@@ -1,0 +1,1 @@
+"""The release owners get: builds, read-me, licences, sums and zip."""
