@@ -41,6 +41,9 @@ class Builder:
         self.epoch = epoch
         self.configured = set()
 
+    def setup(self):
+        _run([os.path.join(REPO, "scripts", "setup")], "the packages (scripts/setup)", self.env)
+
     def sysroot(self):
         _run([os.path.join(REPO, "scripts", "make-sysroot")], "the armel sysroot", self.env)
 
