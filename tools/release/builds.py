@@ -11,9 +11,8 @@ REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 # (preset, target, what it makes, relative to the preset's build folder)
 IMAGE_TOOL = ("host", "romimage", "tools/romimage/romimage")
 PACKAGE = ("handheld", "romwright_package", "device/package/{package_file}")
-# The PC updater as it ships, and how it is stripped on the way into a release.
+# The PC updater as it ships: the win32 thread model, stripped.
 SHIPPED_EXE = ("windows", "romwright", "pc/app/romwright.exe")
-SHIPPED_EXE_STRIP = "i686-w64-mingw32-strip"
 
 
 class BuildFailed(Exception):
@@ -56,7 +55,3 @@ class Builder:
             self.configured.add(preset)
         _run(["cmake", "--build", "--preset", preset, "--target", target, "-j", _jobs()], target, self.env)
         return os.path.join(build_folder(preset), output.format(**names))
-
-    def strip_exe(self, exe, into):
-        # strip, like ld, writes SOURCE_DATE_EPOCH as the PE time stamp.
-        _run([SHIPPED_EXE_STRIP, "-o", into, exe], "the stripped romwright.exe", self.env)

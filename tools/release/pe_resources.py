@@ -1,5 +1,5 @@
-"""The string table and the version block of a Windows program, read from the
-program file itself: the owner's read-me quotes what the shipped program
+"""The string table, the version block and the time stamp of a Windows
+program, read from the program file itself: the owner's read-me quotes what the shipped program
 shows, not a copy of it."""
 
 import struct
@@ -14,12 +14,23 @@ class NotAProgram(Exception):
     pass
 
 
-def _sections(data):
+def _pe_header(data):
     if data[:2] != b"MZ":
         raise NotAProgram("no MZ header")
     (pe,) = struct.unpack_from("<I", data, 0x3C)
     if data[pe:pe + 4] != b"PE\0\0":
         raise NotAProgram("no PE header")
+    return pe
+
+
+def time_stamp(data):
+    """The time the file header says the program was linked, in seconds since 1970."""
+    (stamp,) = struct.unpack_from("<I", data, _pe_header(data) + 8)
+    return stamp
+
+
+def _sections(data):
+    pe = _pe_header(data)
     section_count, = struct.unpack_from("<H", data, pe + 6)
     optional_size, = struct.unpack_from("<H", data, pe + 20)
     optional = pe + 24

@@ -153,7 +153,7 @@ def assemble(args, staging):
             f.write(data)
         shipped[relative] = 0o644
 
-    builder.strip_exe(exe, os.path.join(folder, "romwright.exe"))
+    shutil.copyfile(exe, os.path.join(folder, "romwright.exe"))
     shipped["romwright.exe"] = 0o755
     shutil.copyfile(package, os.path.join(folder, facts.PACKAGE_FILE_NAME))
     shipped[facts.PACKAGE_FILE_NAME] = 0o644
@@ -162,6 +162,8 @@ def assemble(args, staging):
 
     with open(os.path.join(folder, "romwright.exe"), "rb") as f:
         shipped_exe = f.read()
+    if pe_resources.time_stamp(shipped_exe) != epoch:
+        raise Refused(f"{exe} does not carry the commit's time: remove build/windows and run again")
     with open(RESOURCE_HEADER, encoding="ascii") as f:
         resource_header = f.read()
     readme = owner_readme.compose(
