@@ -9,10 +9,11 @@ const int imageOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 int keepImageFile(int fd) {
     if (fd < 0)
         return -1;
-    // Anything but a regular file (a FIFO, a device, a folder) counts as a
-    // file that cannot be opened.
+    // What a read could block on (a FIFO, a socket, a device) counts as a
+    // file that cannot be opened. A folder is kept: its read fails, and the
+    // size rule judges that.
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+    if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) ||
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return -1;

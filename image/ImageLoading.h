@@ -15,8 +15,10 @@ struct ImageLoadResult {
 extern const int imageOpenFlags;
 
 // Takes a descriptor opened with imageOpenFlags (or -1): keeps it, blocking
-// again, when it is a regular file; otherwise closes it, as a file that cannot
-// be opened. Returns the descriptor, or -1.
+// again, when it is a regular file or a folder (whose read then fails);
+// closes it, as a file that cannot be opened, when a read could block on it
+// (a FIFO, a socket, a character or block device). Returns the descriptor, or
+// -1.
 int keepImageFile(int fd);
 
 // One read() of fullImageSize bytes into buffer, whatever it delivers; the

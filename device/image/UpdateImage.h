@@ -13,8 +13,8 @@ extern unsigned char imageBuffer[fullImageSize];
 extern int imageFileDescriptor;
 
 // Opens a handheld path read-only, closing any image file open before;
-// returns the descriptor, negative on failure or when the path is not a
-// regular file.
+// returns the descriptor, negative on failure or for what a read could block
+// on (keepImageFile()).
 int openImageFile(const char* path);
 void closeImageFile();
 

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -83,6 +84,37 @@ TEST_F(ImageLoadingTest, ReadErrorFailsTheSizeRule) {
     EXPECT_EQ(result.check, ImageCheck::BadSize);
     EXPECT_EQ(result.byteCount, -1);
     EXPECT_EQ(lowestFreeDescriptor(), freeDescriptor);
+}
+
+// What a read could block on counts as a file that cannot be opened; a folder
+// opens, its read fails, and the size rule judges that. /dev/zero would read
+// as 16 MiB of zeros if it were kept.
+TEST_F(ImageLoadingTest, WhatCouldBlockIsNotOpenedAndAFolderIsRead) {
+    struct Case {
+        const char* name;
+        std::string path;
+        ImageCheck expected;
+        int byteCount;
+    };
+    place(makeTestImage(2), fullImageSize);
+    const std::string fifoPath = (folder / "fifo").string();
+    ASSERT_EQ(mkfifo(fifoPath.c_str(), 0600), 0);
+    const Case cases[] = {
+        {"regular file", path, ImageCheck::Accepted, 0x1000000},
+        {"folder", folder.string(), ImageCheck::BadSize, -1},
+        {"FIFO", fifoPath, ImageCheck::NotFound, 0},
+        {"character device", "/dev/zero", ImageCheck::NotFound, 0},
+        {"missing", (folder / "missing").string(), ImageCheck::NotFound, 0},
+    };
+    const int freeDescriptor = lowestFreeDescriptor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> buffer(fullImageSize);
+        ImageLoadResult result = loadImageFile(c.path.c_str(), buffer.data());
+        EXPECT_EQ(result.check, c.expected);
+        EXPECT_EQ(result.byteCount, c.byteCount);
+        EXPECT_EQ(lowestFreeDescriptor(), freeDescriptor);
+    }
 }
 
 TEST(ImageCheckMessage, DamagedCoversSizeAndChecksum) {

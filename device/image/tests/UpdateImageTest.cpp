@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +48,15 @@ protected:
     }
     void place(const char* where, const std::vector<unsigned char>& bytes) { place(where, bytes, bytes.size()); }
 
+    static int bindUnixSocket(const fs::path& path) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+        return fd;
+    }
+
     // As at start-up: a short read must not see an earlier image.
     static void clearImageBuffer() { std::memset(imageBuffer, 0, sizeof imageBuffer); }
 
@@ -78,11 +90,12 @@ TEST_F(UpdateImageTest, FirstPlaceWinsWhenBothHoldAFile) {
     EXPECT_EQ(loadUpdateImage().check, ImageCheck::Accepted);
 }
 
-// Anything but a regular file cannot be opened as the image, so the next place
-// is tried. A FIFO without a writer would block a plain open for ever; a hang
+// What a read could block on cannot be opened as the image, so the next place
+// is tried; a folder is opened and read, and its failed read is a damaged
+// image. A FIFO without a writer would block a plain open for ever; a hang
 // here ends in the test's time limit.
-TEST_F(UpdateImageTest, OnlyARegularFileCountsAsAnImage) {
-    enum Kind { nothing, fifo, folder, goodImage };
+TEST_F(UpdateImageTest, WhatCouldBlockIsNotOpenedAndAFolderIsRead) {
+    enum Kind { nothing, fifo, socket, folder, goodImage };
     struct Case {
         const char* name;
         Kind first;
@@ -93,25 +106,36 @@ TEST_F(UpdateImageTest, OnlyARegularFileCountsAsAnImage) {
         {"FIFO first, nothing second", fifo, nothing, ImageCheck::NotFound},
         {"FIFO first, a good image second", fifo, goodImage, ImageCheck::Accepted},
         {"nothing first, FIFO second", nothing, fifo, ImageCheck::NotFound},
-        {"folder first, a good image second", folder, goodImage, ImageCheck::Accepted},
+        {"socket first, a good image second", socket, goodImage, ImageCheck::Accepted},
+        {"folder first, a good image second", folder, goodImage, ImageCheck::BadSize},
+        {"nothing first, folder second", nothing, folder, ImageCheck::BadSize},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clearImageBuffer();
         const std::pair<const char*, Kind> places[] = {{primaryPath, c.first}, {secondaryPath, c.second}};
+        std::vector<int> sockets;
         for (const auto& place : places) {
             fs::path path = root / place.first;
             fs::remove_all(path);
             fs::create_directories(path.parent_path());
             if (place.second == fifo)
                 ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            else if (place.second == socket)
+                sockets.push_back(bindUnixSocket(path));
             else if (place.second == folder)
                 fs::create_directory(path);
             else if (place.second == goodImage)
                 this->place(place.first, makeTestImage(2));
         }
-        EXPECT_EQ(loadUpdateImage().check, c.expected);
+        ImageLoadResult result = loadUpdateImage();
+        EXPECT_EQ(result.check, c.expected);
+        if (c.expected == ImageCheck::BadSize) {
+            EXPECT_EQ(result.byteCount, -1) << "the folder's read failed";
+        }
         EXPECT_EQ(imageFileDescriptor, -1);
+        for (int fd : sockets)
+            ::close(fd);
     }
 }
 
