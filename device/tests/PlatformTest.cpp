@@ -38,6 +38,13 @@ private slots:
         QTest::newRow("empty") << "" << 0;
         QTest::newRow("cut short") << "1.16 1.2 0x03" << 0;
         QTest::newRow("not a number") << "1.16 1.2 0x03 on 0x00 0x01 64% -1 ?" << 0;
+        QTest::newRow("unknown") << "1.16 1.2 0x03 0xff 0x00 0x01 64% -1 ?" << 0xff;
+        // Read with one width on every build: what does not fit an int is
+        // unreadable, not saturated (a 32-bit long) or cut (a 64-bit one).
+        QTest::newRow("largest that fits") << "1.16 1.2 0x03 0x7fffffff 0x00 0x01 64% -1 ?" << 0x7fffffff;
+        QTest::newRow("beyond an int") << "1.16 1.2 0x03 0xffffffff 0x00 0x01 64% -1 ?" << 0;
+        QTest::newRow("wider than 32 bits") << "1.16 1.2 0x03 0x100000000 0x00 0x01 64% -1 ?" << 0;
+        QTest::newRow("wider than 64 bits") << "1.16 1.2 0x03 0x10000000000000000 0x00 0x01 64% -1 ?" << 0;
     }
 
     void acLineStatusIsTheFourthApmField() {
