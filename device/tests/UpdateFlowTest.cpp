@@ -51,33 +51,47 @@ private slots:
 
     void eachFailedCheckShowsItsMessageAndDoesNothingMore_data() {
         QTest::addColumn<int>("firmwareModel");
-        QTest::addColumn<int>("acLine");
+        QTest::addColumn<QString>("acField");
+        QTest::addColumn<bool>("folderAtFirstPlace");
         QTest::addColumn<QString>("imagePath");
         QTest::addColumn<std::vector<unsigned char>>("image");
         QTest::addColumn<QString>("message");
 
         const std::vector<unsigned char> good = makeTestImage(2);
+        const std::vector<unsigned char> none;
         const QString primary = primaryImagePath;
         const QString secondary = secondaryImagePath;
-        QTest::newRow("another model") << 3 << 1 << primary << good << "This Application is only for QV-7300.";
-        QTest::newRow("battery only, no image") << 2 << 0 << QString() << std::vector<unsigned char>()
-                                                << "Use AC adapter, during operating \nthis application.";
-        QTest::newRow("no image") << 2 << 1 << QString() << std::vector<unsigned char>() << "Image file is not Found.";
-        QTest::newRow("empty image") << 2 << 1 << primary << std::vector<unsigned char>() << damaged;
-        QTest::newRow("one byte short") << 2 << 1 << secondary << makeTestImage(2, 0, 0xFFFFFF) << damaged;
-        QTest::newRow("short image has no record") << 2 << 1 << primary << makeTestImage(2, 0, 0xF40000) << notForModel;
-        QTest::newRow("image for another model") << 2 << 1 << primary << makeTestImage(3, 1) << notForModel;
-        QTest::newRow("checksum one off") << 2 << 1 << secondary << makeTestImage(2, 1) << damaged;
+        const QString power = "Use AC adapter, during operating \nthis application.";
+        QTest::newRow("another model") << 3 << "0x01" << false << primary << good
+                                       << "This Application is only for QV-7300.";
+        QTest::newRow("battery only, no image") << 2 << "0x00" << false << QString() << none << power;
+        // Wider than a 32-bit long: read the same way on every build.
+        QTest::newRow("AC field does not fit") << 2 << "0x100000000" << false << primary << good << power;
+        QTest::newRow("no image") << 2 << "0x01" << false << QString() << none << "Image file is not Found.";
+        QTest::newRow("empty image") << 2 << "0x01" << false << primary << none << damaged;
+        QTest::newRow("one byte short") << 2 << "0x01" << false << secondary << makeTestImage(2, 0, 0xFFFFFF)
+                                        << damaged;
+        QTest::newRow("short image has no record")
+            << 2 << "0x01" << false << primary << makeTestImage(2, 0, 0xF40000) << notForModel;
+        QTest::newRow("image for another model")
+            << 2 << "0x01" << false << primary << makeTestImage(3, 1) << notForModel;
+        QTest::newRow("checksum one off") << 2 << "0x01" << false << secondary << makeTestImage(2, 1) << damaged;
+        // The folder opens, so the second place is not tried; its read fails.
+        QTest::newRow("folder at the first place, a good image at the second")
+            << 2 << "0x01" << true << secondary << good << damaged;
     }
 
     void eachFailedCheckShowsItsMessageAndDoesNothingMore() {
         QFETCH(int, firmwareModel);
-        QFETCH(int, acLine);
+        QFETCH(QString, acField);
+        QFETCH(bool, folderAtFirstPlace);
         QFETCH(QString, imagePath);
         QFETCH(std::vector<unsigned char>, image);
         QFETCH(QString, message);
         root.setFirmwareModelCode(static_cast<unsigned short>(firmwareModel));
-        root.setAcLine(acLine);
+        root.setAcLineField(acField.toStdString());
+        if (folderAtFirstPlace)
+            root.putFolder(primaryImagePath);
         if (!imagePath.isEmpty())
             root.putFile(imagePath.toStdString(), image);
 

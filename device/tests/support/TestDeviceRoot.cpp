@@ -63,8 +63,10 @@ void TestDeviceRoot::setFirmwareModelCode(unsigned short model) {
             std::vector<unsigned char>(record, record + versionRecordSize));
 }
 
-void TestDeviceRoot::setAcLine(int acLineStatus) {
-    std::ofstream(hostPath(facts::apmStatusFile)) << "1.16 1.2 0x03 0x0" << acLineStatus << " 0x00 0x01 87% -1 ?\n";
+void TestDeviceRoot::setAcLine(int acLineStatus) { setAcLineField("0x0" + std::to_string(acLineStatus)); }
+
+void TestDeviceRoot::setAcLineField(const std::string& field) {
+    std::ofstream(hostPath(facts::apmStatusFile)) << "1.16 1.2 0x03 " << field << " 0x00 0x01 87% -1 ?\n";
 }
 
 void TestDeviceRoot::putFile(const std::string& handheldPath, const std::vector<unsigned char>& bytes) {
@@ -72,9 +74,11 @@ void TestDeviceRoot::putFile(const std::string& handheldPath, const std::vector<
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+void TestDeviceRoot::putFolder(const std::string& handheldPath) { fs::create_directory(hostPath(handheldPath)); }
+
 void TestDeviceRoot::removeImages() {
-    fs::remove(hostPath(primaryImagePath));
-    fs::remove(hostPath(secondaryImagePath));
+    fs::remove_all(hostPath(primaryImagePath));
+    fs::remove_all(hostPath(secondaryImagePath));
 }
 
 std::vector<std::string> TestDeviceRoot::platformLog() const {

@@ -19,8 +19,11 @@ public:
 
     void setFirmwareModelCode(unsigned short model);
     void setAcLine(int acLineStatus);
+    // The AC line field of /proc/apm as the kernel would print it, e.g. "0x01".
+    void setAcLineField(const std::string& field);
 
     void putFile(const std::string& handheldPath, const std::vector<unsigned char>& bytes);
+    void putFolder(const std::string& handheldPath);
     void removeImages();
 
     std::vector<std::string> platformLog() const;
