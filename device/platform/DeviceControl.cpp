@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <cstdint>
+
 #include "DevicePlatform.h"
 #include "ImageLayout.h"
 
@@ -16,12 +18,16 @@ const unsigned long framebufferBlank = 0x4611; // FBIOBLANK
 const unsigned long framebufferPowerdown = 3;  // VESA powerdown in the handheld kernel
 } // namespace
 
+// The field is read in place, little-endian as the handheld is.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the model code is read as a native 16-bit word");
+
 unsigned short deviceModelCode() {
     const volatile unsigned char* record = firmwareVersionRecord();
     if (!record)
         return 0;
-    const unsigned char field[2] = {record[recordModelCodeField], record[recordModelCodeField + 1]};
-    return littleEndianWord(field);
+    // A firmware window, where the width of an access can matter: one 16-bit
+    // load (the record is page-aligned, the field even).
+    return *reinterpret_cast<const volatile std::uint16_t*>(record + recordModelCodeField);
 }
 
 std::string registersModuleCommand() {

@@ -7,7 +7,8 @@
 // Set once the registers module has been loaded by this process.
 extern bool registersModuleLoaded;
 
-// The model code in the installed firmware's version record.
+// The model code in the installed firmware's version record, read with one
+// 16-bit load.
 unsigned short deviceModelCode();
 
 // The insmod command for the registers module of the kernel this build is for.
