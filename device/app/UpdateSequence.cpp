@@ -21,8 +21,12 @@ const char* runUpdateSequence() {
     // No way back from here: nothing below is checked.
     maskInterrupts();
     blankDisplay();
-    if (unsigned char* window = handOffWindow())
-        writeHandOffBlock(window, imageBuffer, image.byteCount);
+    unsigned char* window = handOffWindow();
+    // Only a host can fail to give the window; without the block written the
+    // flash writer would read whatever an earlier run left there.
+    if (!window)
+        return nullptr;
+    writeHandOffBlock(window, imageBuffer, image.byteCount);
     startFlashWriter();
     return nullptr;
 }

@@ -1,7 +1,8 @@
 // The host platform stays inside its device root: links planted in place of
 // the hand-off window or the image that lead out of it are refused, and
-// nothing outside the root is read or written. In a process of its own: the
-// window is mapped once per process.
+// nothing outside the root is read or written; without the window no flash
+// command follows. In a process of its own: the window is mapped once per
+// process.
 #include <QTest>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "DevicePlatform.h"
 #include "TestDeviceRoot.h"
 #include "UpdateImage.h"
+#include "UpdateSequence.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +39,18 @@ private slots:
 
         QVERIFY(handOffWindow() == nullptr);
         QCOMPARE(readText(victim), std::string("not the device's"));
+    }
+
+    // After the one above: this process has no window. Without a block
+    // written, the flash writer must not be started on what lies there.
+    void withoutTheWindowNoFlashCommandIsSent() {
+        root.removeImages();
+        root.putFile(primaryImagePath, makeTestImage(2));
+        root.clearPlatformLog();
+        std::memset(imageBuffer, 0, sizeof imageBuffer);
+        QVERIFY(runUpdateSequence() == nullptr);
+        QVERIFY(root.logHasLineStartingWith(std::string("access ") + primaryImagePath));
+        QVERIFY(!root.logHasLineStartingWith("ioctl /dev/apm_bios"));
     }
 
     void linksInPlaceOfTheImageLeadingOutAreRefused() {
