@@ -3,7 +3,8 @@
 // from the device root named by ROMWRIGHT_DEVICE_ROOT.
 //   - before main, the flash's version record page and the hand-off window are
 //     mapped from the device root's files at the handheld's own addresses;
-//   - opens of the handheld's files and devices land below the device root;
+//   - opens of the handheld's files and devices land below the device root,
+//     and no path or link there leads out of it (as on the host platform);
 //   - shell commands and device ioctls are written to the device root's
 //     platform.log, in the host platform's lines, and never run.
 // Nothing here reaches this machine's devices or shell.
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BeneathRoot.h"
 #include "HandheldMemory.h"
 #include "SystemFacts.h"
 
@@ -63,6 +65,21 @@ int realOpen(const char* path, int flags, mode_t mode) {
     return open(path, flags, mode);
 }
 
+// Opens a handheld path's copy beneath the device root; -1 with errno when
+// there is no device root, or the path or a link in it leads out of the root.
+int openInRoot(const char* path, int flags, mode_t mode) {
+    int rootFd = deviceRoot[0] ? realOpen(deviceRoot, O_PATH | O_DIRECTORY | O_CLOEXEC, 0) : -1;
+    if (rootFd < 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    int fd = openBeneath(rootFd, path, flags, mode);
+    int openError = errno;
+    close(rootFd);
+    errno = openError;
+    return fd;
+}
+
 const HandheldPath* handheldPath(const char* path) {
     if (!path)
         return nullptr;
@@ -75,11 +92,7 @@ const HandheldPath* handheldPath(const char* path) {
 }
 
 void record(const char* line) {
-    if (!deviceRoot[0])
-        return;
-    char logPath[sizeof deviceRoot + 16];
-    snprintf(logPath, sizeof logPath, "%s%s", deviceRoot, platformLog);
-    int fd = realOpen(logPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = openInRoot(platformLog, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     char text[lineLimit + 1];
@@ -96,30 +109,17 @@ void recordAccess(const char* path) {
     record(line);
 }
 
-// The device root's copy of a handheld path; false when there is none to give.
-bool hostPath(const char* path, char* out, size_t size) {
-    if (!deviceRoot[0] || strstr(path, "/.."))
-        return false;
-    int length = snprintf(out, size, "%s%s", deviceRoot, path);
-    return length > 0 && static_cast<size_t>(length) < size;
-}
-
 // Opens the device root's copy of a handheld path: a file as it is, a device
 // as a plain stand-in file, noted for its ioctls. -1 with errno otherwise.
 int openHandheld(const HandheldPath& entry, const char* path, int flags, mode_t mode) {
-    char target[2 * pathLimit];
-    if (!hostPath(path, target, sizeof target)) {
-        errno = ENOENT;
-        return -1;
-    }
     if (entry.kind == Kind::File) {
         recordAccess(path);
-        return realOpen(target, flags, mode);
+        return openInRoot(path, flags, mode);
     }
-    char folder[sizeof target];
+    char folder[sizeof deviceRoot + 8];
     snprintf(folder, sizeof folder, "%s/dev", deviceRoot);
     (void)mkdir(folder, 0755);
-    int fd = realOpen(target, flags | O_CREAT, 0644);
+    int fd = openInRoot(path, flags | O_CREAT, 0644);
     if (fd < 0)
         return -1;
     for (OpenDevice& slot : openDevices)
@@ -131,9 +131,7 @@ int openHandheld(const HandheldPath& entry, const char* path, int flags, mode_t 
 }
 
 void* mapFile(const char* relative, unsigned long address, unsigned long length, unsigned long offset, bool writable) {
-    char path[sizeof deviceRoot + 64];
-    snprintf(path, sizeof path, "%s%s", deviceRoot, relative);
-    int fd = realOpen(path, (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0);
+    int fd = openInRoot(relative, (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0);
     struct stat info;
     void* mapped = MAP_FAILED;
     // Past the end of the file a mapped page faults.
@@ -169,19 +167,36 @@ __attribute__((constructor)) void standIn() {
         _exit(70);
 }
 
+// open(2)'s flags for an fopen mode ("r", "w+", "ae", ...).
+int openFlagsOf(const char* mode) {
+    int flags = strchr(mode, '+') ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+    if (mode[0] == 'w')
+        flags |= O_CREAT | O_TRUNC;
+    else if (mode[0] == 'a')
+        flags |= O_CREAT | O_APPEND;
+    if (strchr(mode, 'x'))
+        flags |= O_EXCL;
+    if (strchr(mode, 'e'))
+        flags |= O_CLOEXEC;
+    return flags;
+}
+
 // A stream on the device root's copy of a handheld file; devices are not
 // opened as streams.
 FILE* fopenHandheld(FopenFunction fopen, const char* path, const char* mode) {
     const HandheldPath* entry = handheldPath(path);
     if (!entry)
         return fopen(path, mode);
-    char target[2 * pathLimit];
-    if (entry->kind != Kind::File || !hostPath(path, target, sizeof target)) {
+    if (entry->kind != Kind::File) {
         errno = ENOENT;
         return nullptr;
     }
     recordAccess(path);
-    return fopen(target, mode);
+    int fd = openInRoot(path, openFlagsOf(mode), 0666);
+    FILE* stream = fd < 0 ? nullptr : fdopen(fd, mode);
+    if (fd >= 0 && !stream)
+        close(fd);
+    return stream;
 }
 
 bool takesMode(int flags) { return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE; }

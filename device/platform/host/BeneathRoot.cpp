@@ -8,8 +8,6 @@
 
 #include <vector>
 
-#include "HostRecord.h"
-
 namespace {
 
 std::vector<std::string> pathComponents(const std::string& relative) {
@@ -51,16 +49,9 @@ int openFollowingNoLink(int rootFd, const std::string& relative, int flags, mode
 
 } // namespace
 
-int openBeneathDeviceRoot(const std::string& path, int flags, mode_t mode) {
-    const std::string root = deviceRoot();
-    if (root.empty())
-        return -1;
+int openBeneath(int rootFd, const std::string& path, int flags, mode_t mode) {
     std::string::size_type start = path.find_first_not_of('/');
     const std::string relative = start == std::string::npos ? "." : path.substr(start);
-
-    int rootFd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd < 0)
-        return -1;
     open_how how = {};
     how.flags = static_cast<unsigned long long>(flags | O_CLOEXEC);
     how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
@@ -68,6 +59,5 @@ int openBeneathDeviceRoot(const std::string& path, int flags, mode_t mode) {
     int fd = static_cast<int>(::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how));
     if (fd < 0 && errno == ENOSYS)
         fd = openFollowingNoLink(rootFd, relative, flags, how.mode);
-    ::close(rootFd);
     return fd < 0 ? -1 : fd;
 }

@@ -1,12 +1,13 @@
-// Files of the device root, opened so that no path and no link in the root
-// can lead out of it: the simulated handheld's files are anyone's to plant.
+// Files beneath a folder, opened so that no path and no link in it can lead
+// out of it: the simulated handheld's files are anyone's to plant. Used by the
+// host platform and by the stand-in for the handheld's kernel.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
 
-// Opens path (taken relative to the device root, a leading slash or not) as
-// open(2) would; -1 without a device root, for a path that leads out of it,
-// or on any other failure.
-int openBeneathDeviceRoot(const std::string& path, int flags, mode_t mode = 0);
+// Opens path (taken relative to the folder rootFd names, a leading slash or
+// not) as open(2) would; -1 for a path that leads out of it, or on any other
+// failure. rootFd is the caller's, opened with O_PATH | O_DIRECTORY.
+int openBeneath(int rootFd, const std::string& path, int flags, mode_t mode = 0);

@@ -19,6 +19,18 @@ std::string deviceRoot() {
     return base;
 }
 
+int openBeneathDeviceRoot(const std::string& path, int flags, mode_t mode) {
+    const std::string root = deviceRoot();
+    if (root.empty())
+        return -1;
+    int rootFd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
+        return -1;
+    int fd = openBeneath(rootFd, path, flags, mode);
+    ::close(rootFd);
+    return fd;
+}
+
 std::string platformLine(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);

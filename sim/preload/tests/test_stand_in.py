@@ -55,23 +55,50 @@ def test_serves_the_handheld_from_the_device_root(root, tmp_path):
     assert not witness.exists()
 
 
-def spoil(root, how):
+def link_out(root, relative, outside, content):
+    """Puts a link leading out of the device root in place of a file there."""
+    outside.write_bytes(content)
+    os.remove(root.file(relative))
+    os.symlink(outside, root.file(relative))
+
+
+def spoil(root, how, outside):
     if how == "short flash":
         with open(root.file(FLASH), "r+b") as f:
             f.truncate(0x1000)
     elif how == "no window":
         os.remove(root.file(WINDOW))
+    elif how == "window links out":
+        link_out(root, WINDOW, outside, bytes(WINDOW_SIZE))
 
 
 @pytest.mark.parametrize("how, environment_root, message", [
     ("short flash", True, "cannot map"),
     ("no window", True, "cannot map"),
+    ("window links out", True, "cannot map"),
     ("", False, "names no device root"),
 ])
 def test_no_start_without_the_windows(root, tmp_path, how, environment_root, message):
-    spoil(root, how)
+    outside = tmp_path / "outside"
+    spoil(root, how, outside)
     witness = tmp_path / "the-shell-ran"
     result = run_probe(root, str(witness), environment_root)
     assert result.returncode == 70
     assert "handheld stand-in: " in result.stderr and message in result.stderr
     assert result.stdout == "" and not witness.exists()
+    if outside.exists():
+        assert outside.read_bytes() == bytes(WINDOW_SIZE)
+
+
+# As on the host platform: a link in the device root that leads out of it is
+# refused, for reading (the APM status) and for writing (the platform log).
+def test_links_out_of_the_root_are_refused(root, tmp_path):
+    outside_apm, outside_log = tmp_path / "apm", tmp_path / "log"
+    link_out(root, APM, outside_apm, b"1.16 1.2 0x03 0x01 0x00 0x01 100% -1 ?\n")
+    with open(root.file(PLATFORM_LOG), "w"):
+        pass
+    link_out(root, PLATFORM_LOG, outside_log, b"")
+    result = run_probe(root, str(tmp_path / "the-shell-ran"))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == "record " + facts.RECORD_TAG.decode() + "\napm "
+    assert outside_log.read_bytes() == b""
