@@ -6,6 +6,8 @@
 #include "ImageChecksum.h"
 
 std::vector<unsigned char> buildImage(const ImageRecipe& recipe) {
+    if (recipe.recordOffset > fullImageSize - versionRecordSize)
+        return {};
     std::vector<unsigned char> image(fullImageSize);
     std::copy_n(recipe.payload.begin(), std::min<std::size_t>(recipe.payload.size(), image.size()), image.begin());
 

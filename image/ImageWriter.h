@@ -15,5 +15,6 @@ struct ImageRecipe {
 // A 16 MiB image: the payload, zero after it, the record at recordOffset over
 // whatever lay there, and the checksum of the region. The device reads model
 // and checksum at 0xFF4016 and 0xFF4014 only, so they are stored there too
-// when the record lies at the other place.
+// when the record lies at the other place. Empty when recordOffset leaves no
+// room for the record in 16 MiB.
 std::vector<unsigned char> buildImage(const ImageRecipe& recipe);

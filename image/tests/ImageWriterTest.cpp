@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "ImageChecksum.h"
@@ -57,5 +58,33 @@ TEST(ImageWriter, PayloadFromTheStartThenZero) {
                 ADD_FAILURE() << "payload of " << length << " bytes: byte " << std::hex << i;
                 break;
             }
+    }
+}
+
+// The record goes only where it fits: at the last place with room it is
+// written whole; past that the writer makes no image rather than write past it.
+TEST(ImageWriter, RecordOnlyWhereItFits) {
+    struct Case {
+        unsigned long recordOffset;
+        bool built;
+    };
+    const Case cases[] = {
+        {0, true},
+        {fullImageSize - versionRecordSize, true},
+        {fullImageSize - versionRecordSize + 1, false},
+        {fullImageSize, false},
+        {~0UL, false},
+        {~0UL - versionRecordSize + 2, false}, // where offset plus size wraps round
+    };
+    for (const Case& c : cases) {
+        ImageRecipe recipe;
+        recipe.version = 0x0130;
+        recipe.recordOffset = c.recordOffset;
+        std::vector<unsigned char> image = buildImage(recipe);
+        EXPECT_EQ(image.size(), c.built ? fullImageSize : 0) << std::hex << c.recordOffset;
+        if (c.built) {
+            EXPECT_EQ(std::memcmp(&image[c.recordOffset], versionRecordTag, versionRecordTagSize), 0);
+            EXPECT_EQ(littleEndianWord(&image[c.recordOffset + recordVersionField]), 0x0130);
+        }
     }
 }
