@@ -97,13 +97,60 @@ private slots:
             QCOMPARE(b.button->text(), QString(b.text));
             QCOMPARE(b.button->isDefault(), b.isDefault);
         }
-        QCOMPARE(w.TextLabel1->geometry(), QRect(10, 10, 210, 230));
-        QCOMPARE(c.TextLabel1->geometry(), QRect(10, 10, 200, 220));
-        QCOMPARE(e.TextLabel1->geometry(), QRect(10, 10, 200, 220));
-        QVERIFY(w.TextLabel1->text().startsWith("\"This application updates the internal Flash\n ROM\"\n\nWarning!\n"));
-        QVERIFY(w.TextLabel1->text().endsWith("\n* This application is for the QV-7300 only"));
-        QVERIFY(c.TextLabel1->text().endsWith("off.  Perform a Full-Reset after the LEDs\nturn off."));
-        QVERIFY(e.TextLabel1->text().contains("minutes, both LEDs will turn off. \nPerform"));
+        // In full, line breaks and double spaces included.
+        struct Label {
+            QLabel* label;
+            QRect geometry;
+            const char* text;
+        };
+        const Label labels[] = {
+            {w.TextLabel1,
+             {10, 10, 210, 230},
+             "\"This application updates the internal Flash\n"
+             " ROM\"\n"
+             "\n"
+             "Warning!\n"
+             "* Before the ROM update, you must first\n"
+             "  backup any data that you want to keep\n"
+             "* Remove any CF or SD cards prior to\n"
+             "  the ROM update\n"
+             "* You must perform a Full-Reset after the\n"
+             "  update is complete\n"
+             "* You must be connected to external AC\n"
+             "  Power during the ROM update\n"
+             "* Do not perform any other operations\n"
+             "  during the ROM update\n"
+             "* This application is for the QV-7300 only"},
+            {c.TextLabel1,
+             {10, 10, 200, 220},
+             "After pressing the Update button, please\n"
+             "wait for several seconds.  The Email and\n"
+             "Battery charge LEDs will be lit with Green\n"
+             "and Orange respectively.\n"
+             "\n"
+             "Please do not perform any operations on\n"
+             "the QV-7300 while the LEDs are on.\n"
+             "After several minutes, both LEDs will turn\n"
+             "off.  Perform a Full-Reset after the LEDs\n"
+             "turn off."},
+            {e.TextLabel1,
+             {10, 10, 200, 220},
+             "Update in progress\n"
+             "\n"
+             "\n"
+             "During the update the Email and Battery\n"
+             "charge LEDs will be lit with Green and\n"
+             "Orange respectively.  Please do not\n"
+             "perform any operations on the QV-7300\n"
+             "while the LEDs are on.  After several\n"
+             "minutes, both LEDs will turn off. \n"
+             "Perform a Full-Reset after the LEDs\n"
+             "turn off."},
+        };
+        for (const Label& l : labels) {
+            QCOMPARE(l.label->geometry(), l.geometry);
+            QCOMPARE(l.label->text(), QString(l.text));
+        }
         QCOMPARE(e.findChildren<QPushButton*>().size(), 0);
     }
 
