@@ -1,5 +1,6 @@
-# Cross build for the handheld's CPU (ARMv5TE, little-endian, soft-float:
-# Debian's armel) against the sysroot that scripts/make-sysroot unpacks.
+# Cross build for ARMv5TE, little-endian, soft-float (Debian's armel, the
+# oldest ARM a maintained toolchain reaches; the README says what the program
+# needs) against the sysroot that scripts/make-sysroot unpacks.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 cmake_path(SET romwright_default_sysroot NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../build/sysroot-armel)
@@ -23,6 +24,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(QT_HOST_PATH /usr)
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
 
-# Tests run on an emulated XScale, the handheld's own CPU.
+# Tests run on an emulated XScale (ARMv5TE): an SA-1100 cannot run armel code.
 set(ROMWRIGHT_ARM_EMULATOR qemu-arm -cpu pxa255 -L ${ROMWRIGHT_ARMEL_SYSROOT})
 set(CMAKE_CROSSCOMPILING_EMULATOR ${ROMWRIGHT_ARM_EMULATOR})

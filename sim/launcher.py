@@ -5,7 +5,7 @@ An application is known by a launcher entry (a .desktop file under
 /opt/QtPalmtop/bin/<name>, and it is started only if the package installer
 installed it and it is unchanged since (never a file that arrived by FTP or
 any other way). One copy of an application runs at a time. A program built for the
-handheld's ARM CPU runs under qemu-arm as an XScale, with the armel sysroot as
+handheld (ARM) runs under qemu-arm as an XScale, with the armel sysroot as
 its library root and our stand-in for the handheld's kernel preloaded
 (sim/preload); any other program (the host build's) runs natively with the host
 platform. Either way the device root is named to it, and it is offscreen unless
@@ -44,7 +44,7 @@ log = logging.getLogger("launcher")
 DEFAULT_SYSROOT = os.environ.get("ROMWRIGHT_ARMEL_SYSROOT") or os.path.join(BUILD, "sysroot-armel")
 DEFAULT_STAND_IN = os.environ.get("ROMWRIGHT_STAND_IN") or \
     os.path.join(BUILD, "handheld", "sim", "preload", "libhandheld-stand-in.so")
-ARM_CPU = "pxa255"  # an XScale, the handheld's CPU
+ARM_CPU = "pxa255"  # an XScale: ARMv5TE, as the armel build needs
 ELF_MACHINE_ARM = 40
 
 UNKNOWN_APPLICATION = "500 Application not found"
