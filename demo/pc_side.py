@@ -5,6 +5,7 @@ driver through its screens."""
 import os
 import shutil
 import subprocess
+import zipfile
 
 from cmake import facts
 from demo.build import REPO
@@ -33,6 +34,16 @@ def prepare_pc_folder(build, folder, version):
     subprocess.run([build.romimage, "build", "-o", os.path.join(folder, IMAGE), "--rom-version", version,
                     "--model", str(facts.QV7300_MODEL_CODE), "--payload", payload], check=True, capture_output=True)
     os.remove(payload)
+
+
+def unpack_release(release_zip, folder):
+    """The PC folder as an owner gets it: the release's zip unpacked."""
+    unpacked = folder + ".unpacked"
+    with zipfile.ZipFile(release_zip) as archive:
+        (top,) = {name.split("/")[0] for name in archive.namelist()}
+        archive.extractall(unpacked)
+    os.rename(os.path.join(unpacked, top), folder)
+    os.rmdir(unpacked)
 
 
 def let_window_manager_manage(build, managed):

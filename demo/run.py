@@ -12,7 +12,7 @@ from demo.build import PACKAGE, Build
 from demo.contact_sheet import write_contact_sheet
 from demo.handheld_display import HandheldDisplay
 from demo.narrator import Narrator
-from demo.pc_side import IMAGE, let_window_manager_manage, prepare_pc_folder, run_pc_side, wine
+from demo.pc_side import IMAGE, let_window_manager_manage, prepare_pc_folder, run_pc_side, unpack_release, wine
 from demo.waiting import UpdateFailed, wait_for
 from sim import launcher
 from tests.support.form_points import button_points
@@ -75,11 +75,13 @@ def simulator_settings(display, rate, call_delay):
     return [f"launcher.display={display}", f"ftp.rate={rate}", f"bridge.call_delay={call_delay}"]
 
 
-def whole_update(workdir, build=None, version="1.30", say=print, rate=0, call_delay=0):
+def whole_update(workdir, build=None, version="1.30", say=print, rate=0, call_delay=0, release_zip=None):
     """Runs one whole update; returns a summary, raises UpdateFailed.
 
     rate is the link's bytes a second (0 unlimited), call_delay the seconds the
-    handheld takes for each bridge command."""
+    handheld takes for each bridge command. With release_zip the PC folder is
+    that release unpacked (its own program, package and image) instead of the
+    build's programs and an image of the given version."""
     build = build or Build()
     build.check()
     narrate = Narrator(say)
@@ -87,8 +89,12 @@ def whole_update(workdir, build=None, version="1.30", say=print, rate=0, call_de
     shots = os.path.join(workdir, "screenshots")
     device_root = os.path.join(workdir, "handheld")
     os.makedirs(shots, exist_ok=True)
-    prepare_pc_folder(build, folder, version)
-    narrate(f"PC folder: {folder} (romwright.exe, {PACKAGE}, {IMAGE} version {version})")
+    if release_zip:
+        unpack_release(release_zip, folder)
+        narrate(f"PC folder: {folder} ({os.path.basename(release_zip)} unpacked)")
+    else:
+        prepare_pc_folder(build, folder, version)
+        narrate(f"PC folder: {folder} (romwright.exe, {PACKAGE}, {IMAGE} version {version})")
 
     if not os.environ.get("DISPLAY"):
         raise UpdateFailed("no X display (DISPLAY) for the PC updater")

@@ -23,6 +23,7 @@ import pytest
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 
 from cmake import facts  # noqa: E402
+from demo.run import whole_update  # noqa: E402
 
 ROM_VERSION = "1.30"
 NAME = f"QV-7300-ROM-{ROM_VERSION}"
@@ -186,3 +187,12 @@ def test_a_refused_run_is_one_line_and_leaves_the_last_release_as_it_was(release
         assert sorted(os.listdir(os.path.join(tree, "build"))) == listing, args
         assert sorted(os.listdir(releases_folder)) == [NAME, NAME + ".zip"], args
         assert {name: sha256(os.path.join(releases_folder, name)) for name in before} == before
+
+
+@pytest.mark.skipif(not os.environ.get("DISPLAY"), reason="needs an X display")
+def test_the_release_as_unpacked_updates_the_simulated_handheld(releases, tmp_path):
+    # The PC updater, package and image of the zip; the driver and the
+    # simulated handheld from this tree's builds (scripts/build).
+    _top, ((tree, made), _second) = releases
+    result = whole_update(str(tmp_path), release_zip=made.stdout.splitlines()[-1], say=lambda line: None)
+    assert result["flash"] == "written"
