@@ -192,7 +192,9 @@ def test_a_refused_run_is_one_line_and_leaves_the_last_release_as_it_was(release
 @pytest.mark.skipif(not os.environ.get("DISPLAY"), reason="needs an X display")
 def test_the_release_as_unpacked_updates_the_simulated_handheld(releases, tmp_path):
     # The PC updater, package and image of the zip; the driver and the
-    # simulated handheld from this tree's builds (scripts/build).
+    # simulated handheld from this tree's builds (scripts/build). A link slow
+    # enough that the screenshots see the bar part-way.
     _top, ((tree, made), _second) = releases
-    result = whole_update(str(tmp_path), release_zip=made.stdout.splitlines()[-1], say=lambda line: None)
+    result = whole_update(str(tmp_path), release_zip=made.stdout.splitlines()[-1], say=lambda line: None,
+                          rate=4_000_000, call_delay=0.5)
     assert result["flash"] == "written"
