@@ -109,13 +109,15 @@ def package_fields(package):
     return dict(line.split(": ", 1) for line in out.splitlines())
 
 
-def packaged_program(package, path_inside):
+def packaged_program(package, name):
+    """The program file of that name that the package installs."""
     tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", package], check=True, capture_output=True).stdout
     with tempfile.TemporaryFile() as f:
         f.write(tar)
         f.seek(0)
         with tarfile.open(fileobj=f) as archive:
-            return archive.extractfile(path_inside).read()
+            (program,) = [m for m in archive.getmembers() if m.isfile() and os.path.basename(m.name) == name]
+            return archive.extractfile(program).read()
 
 
 def sha256_sums(folder, names):
@@ -126,7 +128,46 @@ def sha256_sums(folder, names):
     return "".join(lines).encode("ascii")
 
 
+def owners_readme(exe, package, version, commit, facts):
+    with open(exe, "rb") as f:
+        program = f.read()
+    with open(RESOURCE_HEADER, encoding="ascii") as f:
+        resource_header = f.read()
+    versions = {"firmware": version, "package": package_fields(package)["Version"],
+                "pc": pe_resources.file_version(program), "commit": commit}
+    return owner_readme.compose(versions, pe_resources.string_table(program), resource_header,
+                                packaged_program(package, facts.PROGRAM_NAME), facts)
+
+
+def fill_folder(folder, exe, package, image, readme, facts):
+    """Puts every file of the release into folder; returns {path: mode}."""
+    os.makedirs(os.path.join(folder, "licenses"))
+    shipped = {"romwright.exe": 0o755, facts.PACKAGE_FILE_NAME: 0o644, facts.IMAGE_FILE_NAME: 0o644}
+    shutil.copyfile(exe, os.path.join(folder, "romwright.exe"))
+    shutil.copyfile(package, os.path.join(folder, facts.PACKAGE_FILE_NAME))
+    os.rename(image, os.path.join(folder, facts.IMAGE_FILE_NAME))
+
+    def write(relative, data):
+        with open(os.path.join(folder, relative), "xb") as f:
+            f.write(data)
+        shipped[relative] = 0o644
+
+    write("README.txt", readme.encode("ascii"))
+    for relative, text in licences.licence_files().items():
+        # Windows line breaks, as the read-me: owners open these in Notepad.
+        write(relative, text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8"))
+    write(SUMS, sha256_sums(folder, shipped))
+    # Modes set here, whatever the umask made of them.
+    for relative, mode in shipped.items():
+        os.chmod(os.path.join(folder, relative), mode)
+    os.chmod(folder, 0o755)
+    os.chmod(os.path.join(folder, "licenses"), 0o755)
+    return shipped
+
+
 def assemble(args, staging):
+    """Builds, checks and writes the release's folder and zip into staging;
+    returns the release's name."""
     commit, epoch = release_commit()
     builder = builds.Builder(epoch)
     builder.setup()
@@ -143,45 +184,13 @@ def assemble(args, staging):
     builder.sysroot()
     package = builder.build(builds.PACKAGE, package_file=facts.PACKAGE_FILE_NAME)
     exe = builder.build(builds.SHIPPED_EXE)
+    with open(exe, "rb") as f:
+        if pe_resources.time_stamp(f.read()) != epoch:
+            raise Refused(f"{exe} does not carry the commit's time: remove build/windows and run again")
 
+    readme = owners_readme(exe, package, version, commit, facts)
     folder = os.path.join(staging, name)
-    os.makedirs(os.path.join(folder, "licenses"))
-    shipped = {}  # path in the release: its mode
-
-    def write(relative, data):
-        with open(os.path.join(folder, relative), "xb") as f:
-            f.write(data)
-        shipped[relative] = 0o644
-
-    shutil.copyfile(exe, os.path.join(folder, "romwright.exe"))
-    shipped["romwright.exe"] = 0o755
-    shutil.copyfile(package, os.path.join(folder, facts.PACKAGE_FILE_NAME))
-    shipped[facts.PACKAGE_FILE_NAME] = 0o644
-    os.rename(image, os.path.join(folder, facts.IMAGE_FILE_NAME))
-    shipped[facts.IMAGE_FILE_NAME] = 0o644
-
-    with open(os.path.join(folder, "romwright.exe"), "rb") as f:
-        shipped_exe = f.read()
-    if pe_resources.time_stamp(shipped_exe) != epoch:
-        raise Refused(f"{exe} does not carry the commit's time: remove build/windows and run again")
-    with open(RESOURCE_HEADER, encoding="ascii") as f:
-        resource_header = f.read()
-    readme = owner_readme.compose(
-        {"firmware": version, "package": package_fields(package)["Version"],
-         "pc": pe_resources.file_version(shipped_exe), "commit": commit},
-        pe_resources.string_table(shipped_exe), resource_header,
-        packaged_program(package, f"./opt/QtPalmtop/bin/{facts.PROGRAM_NAME}"), facts)
-    write("README.txt", readme.encode("ascii"))
-    for relative, text in licences.licence_files().items():
-        # Windows line breaks, as the read-me: owners open these in Notepad.
-        write(relative, text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8"))
-    write(SUMS, sha256_sums(folder, shipped))
-    # Modes set here, whatever the umask made of them.
-    for relative, mode in shipped.items():
-        os.chmod(os.path.join(folder, relative), mode)
-    os.chmod(folder, 0o755)
-    os.chmod(os.path.join(folder, "licenses"), 0o755)
-
+    shipped = fill_folder(folder, exe, package, image, readme, facts)
     zip_path = os.path.join(staging, name + ".zip")
     release_zip.write_zip(zip_path, folder, name, shipped, epoch)
     os.chmod(zip_path, 0o644)
