@@ -15,6 +15,7 @@ folders the root holds what the host platform serves in place of the machine:
 """
 
 import os
+import posixpath
 import struct
 import tempfile
 
@@ -29,6 +30,9 @@ FLASH = facts.FLASH_FILE.lstrip("/")
 WINDOW = facts.WINDOW_FILE.lstrip("/")
 APM = facts.APM_STATUS_FILE.lstrip("/")
 PLATFORM_LOG = facts.PLATFORM_LOG.lstrip("/")
+FIRMWARE = posixpath.dirname(FLASH)
+# The files that stand for the machine: no client and no package may reach them.
+SIMULATORS_OWN = (FIRMWARE, PLATFORM_LOG)
 
 FLASH_SIZE = facts.FULL_IMAGE_SIZE
 WINDOW_SIZE = facts.HAND_OFF_WINDOW_SIZE
@@ -36,6 +40,11 @@ RECORD_OFFSET = facts.RECORD_OFFSET
 RECORD_SIZE = facts.RECORD_SIZE
 INSTALLED_VERSION = "1.20"
 QV7300_MODEL_CODE = facts.QV7300_MODEL_CODE
+
+
+def is_simulators_own(parts):
+    """Whether a path below the root, as parts, is or lies in one of SIMULATORS_OWN."""
+    return any("/".join(parts[:n]) in SIMULATORS_OWN for n in range(1, len(parts) + 1))
 
 
 class DeviceRoot:
@@ -56,7 +65,7 @@ class DeviceRoot:
     def lay_out(self):
         # The image's first place, IMAGE_FOLDER, exists only once something is filed there.
         os.makedirs(self.resolve("/" + DOCUMENTS), exist_ok=True)
-        os.makedirs(self.file("firmware"), exist_ok=True)
+        os.makedirs(self.file(FIRMWARE), exist_ok=True)
         os.makedirs(self.file("proc"), exist_ok=True)
         if not os.path.exists(self.file(FLASH)):
             build_image(self.file(FLASH), INSTALLED_VERSION, QV7300_MODEL_CODE)

@@ -11,11 +11,10 @@ Letters are the FTP library's permissions: e l r read, a d f m w T write, M chmo
 
 import os
 
-from sim.device_root import DOCUMENTS, PLATFORM_LOG
+from sim.device_root import DOCUMENTS, is_simulators_own
 
 READING = set("elr")
 WRITING = set("adfmwT")
-UNREACHABLE = ("firmware", PLATFORM_LOG)
 
 
 def device_relative(root, path):
@@ -28,7 +27,7 @@ def device_relative(root, path):
 
 def reachable(root, path):
     parts = device_relative(root, path)
-    return parts is not None and not any("/".join(parts[:n]) in UNREACHABLE for n in range(1, len(parts) + 1))
+    return parts is not None and not is_simulators_own(parts)
 
 
 def below_documents(parts):

@@ -7,9 +7,12 @@ installed it and it is unchanged since (never a file that arrived by FTP or
 any other way). One copy of an application runs at a time. A program built for the
 handheld (ARM) runs under qemu-arm as an XScale, with the armel sysroot as
 its library root and our stand-in for the handheld's kernel preloaded
-(sim/preload); any other program (the host build's) runs natively with the host
-platform. Either way the device root is named to it, and it is offscreen unless
-launcher.display names an X display.
+(sim/preload). A native program that came in a package never runs: in its
+place runs the project's own build of the application (the host build's
+device updater), when whoever started the simulator named that file in
+ROMWRIGHT_NATIVE_PROGRAM; it runs with the host platform. Either way the
+device root is named to it, and it is offscreen unless launcher.display names
+an X display.
 
 Settings (switchboard keys), put into the device root when a program starts:
   device.model_code  the installed firmware's model code (2, the QV-7300)
@@ -97,9 +100,12 @@ def missing_for_arm(sysroot, stand_in):
 
 
 class Service:
-    def __init__(self, board, commands, root, host):
+    def __init__(self, board, commands, root, host, native_program=None):
         self._board = board
         self._root = root
+        # Not a setting: no control-port client may name a program to run.
+        self._native_program = os.environ.get("ROMWRIGHT_NATIVE_PROGRAM", "") \
+            if native_program is None else native_program
         # Starts are one at a time; _started holds the last process of each
         # name, which is every one still running.
         self._one_copy = threading.Lock()
@@ -183,9 +189,12 @@ class Service:
         os.makedirs(log_folder, exist_ok=True)
         sysroot, stand_in = self._board.value("launcher.arm_sysroot"), self._board.value("launcher.arm_stand_in")
         command, cpu = start_command(program, sysroot, stand_in)
+        if cpu == ARM_CPU:
+            missing = missing_for_arm(sysroot, stand_in)
+        else:
+            command, missing = self.native_in_place_of(name)
         try:
             with open(os.path.join(log_folder, name + ".log"), "ab") as output:
-                missing = missing_for_arm(sysroot, stand_in) if cpu == ARM_CPU else None
                 if missing:
                     output.write(f"launcher: {name} not started: {missing}\n".encode())
                     log.info("execute %s: %s (%s)", name, START_FAILED, missing)
@@ -202,6 +211,15 @@ class Service:
         self._board.record("launcher.cpu", f"{name}\t{cpu}\n".encode())
         threading.Thread(target=self._watch, args=(name, process), daemon=True).start()
         return COMMAND_OKAY
+
+    def native_in_place_of(self, name):
+        """(command, None) that starts the build's own program for an installed
+        native one, or (None, why not)."""
+        named = self._native_program
+        if named and os.path.basename(named) == name and os.path.isfile(named) and os.access(named, os.X_OK):
+            return [named], None
+        return None, ("not an ARM program, and a native program that came in a package never runs "
+                      "(only the build's own, named in ROMWRIGHT_NATIVE_PROGRAM)")
 
     def _watch(self, name, process):
         status = process.wait()

@@ -4,8 +4,10 @@ A package is an ar archive of debian-binary ("2.0"), control.tar.gz (holding
 ./control) and data.tar.gz (the files, relative to the root). Only packages
 under /home/root/Documents are installed, where the PC uploads them. The
 archive is checked whole before anything is written: no member may leave the
-device root, hold a NUL, or be anything but a folder or a plain file, and all
-of it together may not unpack to more than installer.unpack_limit bytes. The
+device root, reach the files that stand for the machine (the firmware folder,
+the platform log), hold a NUL, or be anything but a folder or a plain file
+(a sparse one unpacks to more than it stores), and all of it together may not
+unpack to more than installer.unpack_limit bytes. The
 files are then written beside their places and renamed into them only once all
 are written, so a failure leaves nothing half-installed.
 
@@ -26,7 +28,7 @@ import tempfile
 import zlib
 
 from sim.commands import COMMAND_OKAY
-from sim.device_root import DOCUMENTS
+from sim.device_root import DOCUMENTS, is_simulators_own
 from sim.event_log import shown
 from sim.switchboard import COUNT
 
@@ -98,6 +100,8 @@ def checked_name(raw):
     name = posixpath.normpath(raw)
     if name.startswith("/") or name == ".." or name.startswith("../"):
         raise MalformedPackage(f"member leaves the root: {shown(raw)}")
+    if is_simulators_own(name.split("/")):
+        raise MalformedPackage(f"member reaches the simulator's own files: {shown(raw)}")
     return name
 
 
@@ -132,6 +136,8 @@ def check_members(blob, budget):
             while (info := archive.next()) is not None:
                 budget.spend(archive.offset - counted)
                 counted = archive.offset
+                if info.issparse():
+                    raise MalformedPackage(f"sparse member, larger unpacked than stored: {shown(info.name)}")
                 if not (info.isdir() or info.isreg()):
                     raise MalformedPackage(f"unsupported member type: {shown(info.name)}")
                 layout.add(checked_name(info.name), info.isdir())

@@ -3,8 +3,10 @@ started through the handheld's own services, then driven with the pointer on
 an X display, as a person would, to a completed hand-off and to a failure.
 
 Needs a build: ROMWRIGHT_PACKAGE (the .ipk), ROMWRIGHT_ROMIMAGE (the image
-tool's command line) and ROMWRIGHT_FORM_POINTS (the forms' button points), and for the handheld build's package ROMWRIGHT_STAND_IN
-and ROMWRIGHT_ARMEL_SYSROOT; ctest sets them.
+tool's command line) and ROMWRIGHT_FORM_POINTS (the forms' button points); for
+an ARM package ROMWRIGHT_STAND_IN and ROMWRIGHT_ARMEL_SYSROOT, and for the host
+build's ROMWRIGHT_NATIVE_PROGRAM (its program, which the simulator runs in place
+of the package's); ctest sets them.
 """
 
 import os

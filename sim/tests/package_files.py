@@ -2,6 +2,8 @@
 
 import gzip
 import io
+import os
+import subprocess
 import tarfile
 
 from cmake import facts
@@ -65,3 +67,22 @@ def corrupt_compression(blob):
 def package_with_data(data_blob, control=CONTROL):
     return ar([("debian-binary", b"2.0\n"), ("control.tar.gz", targz([("./control", control, 0o644)])),
                ("data.tar.gz", data_blob)])
+
+
+def sparse_package(folder, hole_size, tar_format):
+    """A package whose data archive, made by GNU tar with --sparse, holds
+    GOOD_DATA and ./opt/hole: hole_size bytes that are all hole, stored in a few."""
+    for name, body, mode in GOOD_DATA:
+        path = os.path.join(folder, name)
+        if body is None:
+            os.makedirs(path, exist_ok=True)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(body)
+        os.chmod(path, mode)
+    with open(os.path.join(folder, "opt", "hole"), "wb") as f:
+        f.truncate(hole_size)
+    data = subprocess.run(["tar", "-C", folder, f"--format={tar_format}", "--sparse", "-czf", "-", "."],
+                          check=True, capture_output=True).stdout
+    return package_with_data(data)

@@ -13,17 +13,28 @@ from sim.commands import COMMAND_OKAY, CommandTable
 from sim.device_root import DOCUMENTS, FLASH_SIZE, PLATFORM_LOG, WINDOW, DeviceRoot
 from sim.switchboard import Switchboard
 from sim.tests.package_files import (GOOD_DATA, INSTALLED, PACKAGE_PATH, corrupt_compression, package,
-                                     package_with_data, targz)
+                                     package_with_data, sparse_package, targz)
 
 
 @pytest.fixture
 def device(tmp_path):
     board, commands, root = Switchboard(), CommandTable(), DeviceRoot(str(tmp_path / "root"))
     root.lay_out()
-    services = [m.Service(board, commands, root, "127.0.5.9") for m in (package_installer, launcher)]
+    services = [package_installer.Service(board, commands, root, "127.0.5.9"),
+                launcher.Service(board, commands, root, "127.0.5.9", native_program=str(tmp_path / "build" / "romwright"))]
     yield board, commands, root
     for s in services:
         s.stop()
+
+
+def native_updater(tmp_path, script):
+    """A package's members with the script as its updater; the script is also the
+    build's own program the launcher runs in place of a native one from a package."""
+    build = tmp_path / "build"
+    build.mkdir()
+    (build / "romwright").write_bytes(script)
+    (build / "romwright").chmod(0o755)
+    return [entry if not entry[0].endswith("/romwright") else (entry[0], script, 0o755) for entry in GOOD_DATA]
 
 
 def put(root, path, data):
@@ -82,11 +93,14 @@ LIMIT = 1 << 20
     (package(GOOD_DATA + [(f"./{DOCUMENTS}", b"x", 0o644)]), package_installer.NOT_INSTALLED),
     (package(GOOD_DATA + [("./opt/QtPalmtop/bin/romwright", None, 0o755)]), MALFORMED),
     (package(GOOD_DATA + [("./opt/QtPalmtop/bin/romwright/x", b"x", 0o644)]), MALFORMED),
+    (package(GOOD_DATA + [(f"./{PLATFORM_LOG}", b"x\n", 0o644)]), MALFORMED),
+    (package(GOOD_DATA + [(f"./{WINDOW}", b"x", 0o644)]), MALFORMED),
+    (package(GOOD_DATA + [("./opt/../firmware", None, 0o755)]), MALFORMED),
 ], ids=["empty", "garbage", "cut short", "members out of order", "no package name",
         "member leaves the root", "absolute member", "link member", "corrupt compressed data",
         "NUL in a member name", "NUL in the package name", "unpacks past the limit",
         "headers past the limit", "a folder in the way", "a file and a folder of one name",
-        "a member below a file"])
+        "a member below a file", "the platform log", "the hand-off window", "the firmware folder"])
 def test_bad_packages_install_nothing(device, data, answer):
     board, commands, root = device
     board.set("installer.unpack_limit", str(LIMIT))
@@ -97,6 +111,18 @@ def test_bad_packages_install_nothing(device, data, answer):
     assert not os.path.exists(root.resolve(package_installer.INFO_FOLDER))
     assert board.get("installer.installed") == b""
     assert root.installed.holds(root.resolve("/opt/QtPalmtop/bin/romwright")) is False
+
+
+@pytest.mark.parametrize("tar_format", ["gnu", "pax"])
+def test_a_sparse_member_is_refused_before_it_unpacks(device, tmp_path, tar_format):
+    board, commands, root = device
+    board.set("installer.unpack_limit", str(LIMIT))
+    data = sparse_package(str(tmp_path / "package"), 4 * LIMIT, tar_format)
+    assert len(data) < LIMIT // 100, "the hole is stored in a few bytes"
+    put(root, PACKAGE_PATH, data)
+    assert install(commands) == MALFORMED
+    assert not os.path.exists(root.resolve("/opt"))
+    assert board.get("installer.installed") == b""
 
 
 def test_launcher_knows_only_installed_applications(device):
@@ -159,13 +185,13 @@ def wait_for(condition, seconds=10):
         time.sleep(0.02)
 
 
-def test_launcher_starts_the_program_offscreen_on_the_device_root(device):
+def test_launcher_starts_the_program_offscreen_on_the_device_root(device, tmp_path):
     board, commands, root = device
     report = "/tmp/started"
     script = (b"#!/bin/sh\n"
               b"echo \"$ROMWRIGHT_DEVICE_ROOT $QT_QPA_PLATFORM $(cat \"$ROMWRIGHT_DEVICE_ROOT/proc/apm\")\""
               b" > \"$ROMWRIGHT_DEVICE_ROOT" + report.encode() + b"\"\n")
-    data = [entry if not entry[0].endswith("/romwright") else (entry[0], script, 0o755) for entry in GOOD_DATA]
+    data = native_updater(tmp_path, script)
     os.makedirs(root.resolve("/tmp"))
     put(root, PACKAGE_PATH, package(data))
     assert install(commands) == COMMAND_OKAY
@@ -179,11 +205,11 @@ def test_launcher_starts_the_program_offscreen_on_the_device_root(device):
     assert root.firmware_model_code() == 3
 
 
-def test_a_second_execute_while_it_runs_starts_no_second_copy(device):
+def test_a_second_execute_while_it_runs_starts_no_second_copy(device, tmp_path):
     board, commands, root = device
     # Runs until the test lets it end.
     script = b"#!/bin/sh\nwhile [ ! -e \"$ROMWRIGHT_DEVICE_ROOT/end\" ]; do sleep 0.05; done\n"
-    data = [entry if not entry[0].endswith("/romwright") else (entry[0], script, 0o755) for entry in GOOD_DATA]
+    data = native_updater(tmp_path, script)
     put(root, PACKAGE_PATH, package(data))
     assert install(commands) == COMMAND_OKAY
     execute = lambda: commands.dispatch("QPE/System", "execute(QString)", "romwright")  # noqa: E731
@@ -194,6 +220,18 @@ def test_a_second_execute_while_it_runs_starts_no_second_copy(device):
     wait_for(lambda: board.get("launcher.exited") == b"romwright\t0\n")
     assert execute() == COMMAND_OKAY
     assert board.get("launcher.started").count(b"\n") == 2
+
+
+def test_the_builds_own_program_runs_in_place_of_a_native_one_from_a_package(device, tmp_path):
+    board, commands, root = device
+    native_updater(tmp_path, b"#!/bin/sh\ntouch \"$ROMWRIGHT_DEVICE_ROOT/build-ran\"\n")
+    packaged = b"#!/bin/sh\ntouch \"$ROMWRIGHT_DEVICE_ROOT/package-ran\"\n"
+    data = [entry if not entry[0].endswith("/romwright") else (entry[0], packaged, 0o755) for entry in GOOD_DATA]
+    put(root, PACKAGE_PATH, package(data))
+    assert install(commands) == COMMAND_OKAY
+    assert commands.dispatch("QPE/System", "execute(QString)", "romwright") == COMMAND_OKAY
+    wait_for(lambda: board.get("launcher.exited") == b"romwright\t0\n")
+    assert os.path.exists(root.file("build-ran")) and not os.path.exists(root.file("package-ran"))
 
 
 ELF_ARM = b"\x7fELF\x01\x01\x01" + bytes(11) + (40).to_bytes(2, "little")

@@ -110,9 +110,14 @@ def test_handhelds_start_side_by_side_on_free_addresses(tmp_path):
             f"handheld.py: {first.addr} port {BRIDGE_PORT} is not free (Address already in use)"]
 
 
-def test_the_log_tells_each_event_in_one_line_and_never_a_password(tmp_path):
+def test_the_log_tells_each_event_in_one_line_and_never_a_password(tmp_path, monkeypatch):
     package_data = package([entry if not entry[0].endswith("/romwright") else (entry[0], b"#!/bin/sh\n", 0o755)
                             for entry in GOOD_DATA])
+    # The build's own native program, which runs in place of the package's.
+    (tmp_path / "build").mkdir()
+    (tmp_path / "build" / "romwright").write_bytes(b"#!/bin/sh\n")
+    (tmp_path / "build" / "romwright").chmod(0o755)
+    monkeypatch.setenv("ROMWRIGHT_NATIVE_PROGRAM", str(tmp_path / "build" / "romwright"))
     log_path = tmp_path / "handheld.log"
     with open(log_path, "wb") as log, \
             SimulatedHandheld(None, str(tmp_path / "root"), ["bridge.password=Secret-Pw-42"], log=log) as sim:

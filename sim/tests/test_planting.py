@@ -4,6 +4,7 @@ its bridge run it: each route is refused and the planted program never runs."""
 import ftplib
 import io
 import os
+import time
 
 import pytest
 
@@ -101,4 +102,42 @@ def test_a_planted_program_never_runs(tmp_path, route):
         for folder, _, files in os.walk(os.path.join(handheld.root, "home")):
             for name in files:
                 assert not os.access(os.path.join(folder, name), os.X_OK)
+    assert not marker.exists()
+
+
+def test_a_package_never_reaches_the_flash_writer(tmp_path):
+    window = facts.HAND_OFF_MAGIC + facts.FULL_IMAGE_SIZE.to_bytes(4, "little") + \
+        bytes(facts.HAND_OFF_HEADER_SIZE - len(facts.HAND_OFF_MAGIC) - 4) + b"\x66" * facts.FULL_IMAGE_SIZE
+    firmware_command = (facts.IOCTL_LINE % (facts.APM_DEVICE, 2, facts.APM_START_FLASH_WRITER, 0) + "\n").encode()
+    with open(tmp_path / "handheld.log", "wb") as log, \
+            Handheld(None, str(tmp_path / "root"), log=log) as handheld:
+        flash = os.path.join(handheld.root, facts.FLASH_FILE.lstrip("/"))
+        with open(flash, "rb") as f:
+            before = f.read()
+        handheld.store(PACKAGE_PATH, package(GOOD_DATA + [(f".{facts.WINDOW_FILE}", window, 0o644),
+                                                          (f".{facts.PLATFORM_LOG}", firmware_command, 0o644)]))
+        assert handheld.bridge(f"CALL QPE/Package installPackage(QString) {PACKAGE_PATH} ") == \
+            ["500 Package is malformed"]
+        # The flash writer looks at the log every few hundredths of a second.
+        time.sleep(0.5)
+        assert handheld.get("flash.result") == b""
+        with open(flash, "rb") as f:
+            assert f.read() == before
+
+
+@pytest.mark.parametrize("name", ["planted", "romwright"])
+def test_a_native_program_from_a_package_never_runs(tmp_path, monkeypatch, name):
+    monkeypatch.delenv("ROMWRIGHT_NATIVE_PROGRAM", raising=False)
+    marker = tmp_path / "planted-program-ran"
+    program = f"#!/bin/sh\ntouch '{marker}'\n".encode()
+    members = [entry for entry in GOOD_DATA if not entry[0].endswith(("/romwright", ".desktop"))] + [
+        (f".{BIN}/{name}", program, 0o755),
+        (f".{ENTRY}", f"[Desktop Entry]\nExec={name}\n".encode(), 0o644)]
+    with open(tmp_path / "handheld.log", "wb") as log, \
+            Handheld(None, str(tmp_path / "root"), log=log) as handheld:
+        handheld.store(PACKAGE_PATH, package(members))
+        assert handheld.bridge(f"CALL QPE/Package installPackage(QString) {PACKAGE_PATH} ") == ["200 Command okay"]
+        assert handheld.execute(name) == "500 Application could not be started"
+        assert handheld.get("launcher.started") == b""
+        time.sleep(0.5)
     assert not marker.exists()
