@@ -17,8 +17,14 @@ Settings (switchboard keys):
   bridge.answer    test-only: when not empty, the answers for successive CALL
                    lines, separated by "|", the last one repeating; the
                    handlers are then not asked.
+  bridge.idle_timeout  seconds a connection may stay without a line before it
+                   is closed; longer than the PC's longest wait (an exchange
+                   ends after two minutes there); 0 for ever.
+  bridge.most_connections  connections served at once; one more is answered
+                   "421 Too many connections" and closed (0: no cap).
 Recordings:
-  bridge.received     every byte received, all connections in order.
+  bridge.received     every line received, all connections in order, a PASS
+                      line's password masked.
   bridge.calls        one line per CALL: channel, message and the argument with
                       its escapes undone, separated by TAB.
   bridge.connections  one line "accepted" per connection.
@@ -29,8 +35,8 @@ import socket
 import time
 
 from cmake import facts
-from sim.event_log import shown
-from sim.switchboard import SECONDS, TEXT, choice
+from sim.event_log import MASK, shown
+from sim.switchboard import COUNT, SECONDS, TEXT, choice
 from sim.tcp_listener import TcpListener
 
 PORT = facts.BRIDGE_PORT
@@ -44,8 +50,14 @@ LOGIN_REFUSED = "530 Login incorrect"
 NOT_LOGGED_IN = "530 Not logged in"
 SYNTAX_ERROR = "500 Syntax error"
 LINE_TOO_LONG = "500 Line too long"
+TOO_MANY = "421 Too many connections"
 # Far above the longest line the PC sends; a longer one is read past, not kept.
 LINE_LIMIT = 4096
+# Past the PC's longest wait, its two-minute exchange limit, so a PC never
+# finds its connection gone; an idle client is not kept for ever.
+IDLE_TIMEOUT_S = 150
+# The PC holds one connection at a time.
+MOST_CONNECTIONS = 16
 
 log = logging.getLogger("bridge")
 
@@ -104,7 +116,7 @@ class Session:
 
     def _call(self, channel, message, argument):
         time.sleep(float(self._board.value("bridge.call_delay")))
-        previous = self._board.get("bridge.calls").count(b"\n")
+        previous = self._board.recorded("bridge.calls")
         self._board.record("bridge.calls", f"{channel}\t{message}\t{argument}\n".encode())
         answers = self._board.value("bridge.answer")
         if answers:
@@ -124,6 +136,10 @@ class Service:
                       "seconds each CALL takes before its answer, as unpacking does")
         board.declare("bridge.drip", "0", SECONDS,
                       "fault: seconds between the bytes of every answer (0: none)")
+        board.declare("bridge.idle_timeout", IDLE_TIMEOUT_S, SECONDS,
+                      "seconds a connection may stay without a line before it is closed (0: for ever)")
+        board.declare("bridge.most_connections", MOST_CONNECTIONS, COUNT,
+                      "connections served at once; one more is refused with 421 (0: no cap)")
         for key in ("bridge.received", "bridge.calls", "bridge.connections"):
             board.declare_record(key)
 
@@ -134,7 +150,11 @@ class Service:
                 # A client that closes with our greeting unread resets the connection.
                 pass
 
-        self._listener = TcpListener(host, PORT, serve)
+        def refused(client):
+            log.info("%s:%d refused: %s", *client[:2], TOO_MANY)
+
+        self._listener = TcpListener(host, PORT, serve, lambda: int(board.value("bridge.most_connections")),
+                                     (TOO_MANY + "\n").encode(), refused)
 
     def start(self):
         self._listener.start()
@@ -154,10 +174,20 @@ def read_line(rfile):
     return None
 
 
+def recorded_line(data):
+    """A received line as it is recorded: a password never."""
+    if not data.startswith(b"PASS "):
+        return data
+    ending = data[len(data.rstrip(b"\r\n")):]
+    return b"PASS " + MASK.encode() + ending
+
+
 def serve_connection(board, commands, rfile, wfile, connection):
     board.record("bridge.connections", b"accepted\n")
     peer = "%s:%d" % connection.getpeername()[:2]
     log.info("%s connected", peer)
+    idle = float(board.value("bridge.idle_timeout"))
+    connection.settimeout(idle or None)
     fault = board.value("bridge.fault")
     if fault == "close":
         connection.shutdown(socket.SHUT_RDWR)
@@ -177,7 +207,11 @@ def serve_connection(board, commands, rfile, wfile, connection):
     if fault != "silent":
         say(GREETING)
     while True:
-        data = read_line(rfile)
+        try:
+            data = read_line(rfile)
+        except TimeoutError:
+            log.info("%s closed after %g s without a line", peer, idle)
+            return
         if data is None:
             log.info("%s sent a line longer than %d bytes", peer, LINE_LIMIT)
             if board.value("bridge.fault") != "silent":
@@ -186,7 +220,7 @@ def serve_connection(board, commands, rfile, wfile, connection):
         if not data:
             log.info("%s closed", peer)
             return
-        board.record("bridge.received", data)
+        board.record("bridge.received", recorded_line(data))
         if board.value("bridge.fault") == "silent":
             continue
         line = data.decode("latin-1").rstrip("\n")

@@ -2,12 +2,13 @@
 
 Requests:  ping | reset | keys | set KEY VALUE | get KEY
 Replies:   "OK <length>\\n" followed by exactly <length> bytes, or "ERR <text>\\n".
-Only tests and the demo use it; the handheld itself has no such port.
+Only tests and the demo use it; the handheld itself has no such port. Anyone
+on the machine can reach it, so a password setting is given out masked.
 """
 
 import logging
 
-from sim.event_log import shown, shown_setting
+from sim.event_log import MASK, is_secret, shown, shown_setting
 from sim.switchboard import SettingRefused
 from sim.tcp_listener import TcpListener
 
@@ -35,6 +36,8 @@ def handle_request(board, line):
             payload = b""
         elif verb == "get":
             payload = board.get(rest)
+            if is_secret(rest):
+                payload = MASK.encode()
         else:
             return b"ERR unknown request\n"
     except KeyError as e:

@@ -9,9 +9,17 @@ def shown(text):
     return "".join(c if c.isprintable() else repr(c)[1:-1] for c in text)
 
 
+# What stands for a password wherever one would be shown or given out.
+MASK = "******"
+
+
+def is_secret(key):
+    return key.endswith("password")
+
+
 def shown_setting(key, value):
     """A setting's value for the log: never a password's."""
-    return "******" if key.endswith("password") else shown(value)
+    return MASK if is_secret(key) else shown(value)
 
 
 def rate(size, seconds):

@@ -33,7 +33,7 @@ from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
 from cmake import facts
-from sim.event_log import rate, shown
+from sim.event_log import MASK, rate, shown
 from sim.ftp_access import READING, may, reachable
 from sim.switchboard import COUNT, FLAG, TEXT, choice
 from sim.tcp_listener import bind_error
@@ -176,7 +176,7 @@ def _handler_class(board, home):
         banner = BANNER
 
         def pre_process_command(self, line, cmd, arg):
-            masked = "PASS ******" if cmd == "PASS" else line
+            masked = f"PASS {MASK}" if cmd == "PASS" else line
             board.record("ftp.commands", (masked + "\n").encode("utf-8", "replace"))
             _events.info("%s %s", self.peer(), shown(masked))
             return super().pre_process_command(line, cmd, arg)

@@ -25,10 +25,10 @@ from sim.bridge import PORT as BRIDGE_PORT  # noqa: E402
 from sim.commands import CommandTable  # noqa: E402
 from sim.control import ControlServer  # noqa: E402
 from sim.device_root import DeviceRoot  # noqa: E402
-from sim.event_log import shown_setting  # noqa: E402
+from sim.event_log import MASK, is_secret, shown_setting  # noqa: E402
 from sim.ftp_server import PORT as FTP_PORT  # noqa: E402
 from sim.loopback import AUTO, FIRST_AUTO, auto_candidates, loopback_address  # noqa: E402
-from sim.switchboard import SettingRefused, Switchboard  # noqa: E402
+from sim.switchboard import RECORDING_LIMIT, SettingRefused, Switchboard  # noqa: E402
 from sim.tcp_listener import AddressTaken  # noqa: E402
 
 # Each module provides Service(board, commands, root, host) with start() and stop().
@@ -51,9 +51,11 @@ def settings_help():
     make_services(board, None, "127.0.0.1")
     lines = ["settings (--set KEY=VALUE at start, or 'set KEY VALUE' on the control port):"]
     for s in board.settings():
-        lines.append(f"  {s.name} = {s.default!r}")
+        lines.append(f"  {s.name} = {(MASK if is_secret(s.name) else s.default)!r}")
         lines.append(f"      {s.meaning}; takes {s.kind.accepts}")
-    lines.append("recordings ('get KEY' on the control port): " + ", ".join(board.recordings()))
+    lines.append(f"A password is never given out: the control port, the log and the recordings show {MASK}.")
+    lines.append(f"recordings ('get KEY' on the control port; each keeps its newest {RECORDING_LIMIT >> 20} MiB of "
+                 "lines, and 'get KEY.dropped' counts the lines it dropped): " + ", ".join(board.recordings()))
     return "\n".join(lines)
 
 

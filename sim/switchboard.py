@@ -7,9 +7,17 @@ one service each ("bridge.fault", "ftp.drop_in", "device.ac_line", ...).
 Each setting is declared with its kind (what values it accepts), its start-up
 value and a one-line meaning; that table is what --help and the control port's
 "keys" show. A value the kind does not accept is refused when it is set.
+
+A recording keeps its newest lines, RECORDING_LIMIT bytes at most, and counts
+the lines it dropped ("KEY.dropped"): what a client sends cannot grow the
+simulator without bound.
 """
 
+import collections
 import threading
+
+RECORDING_LIMIT = 1 << 20
+DROPPED = ".dropped"
 
 
 class SettingRefused(ValueError):
@@ -72,6 +80,29 @@ class Setting:
         self.meaning = meaning
 
 
+class Recording:
+    """The newest lines recorded, RECORDING_LIMIT bytes at most; how many went before."""
+
+    def __init__(self):
+        self._lines = collections.deque()
+        self._size = 0
+        self.dropped = 0
+
+    def add(self, data):
+        self._lines.append(bytes(data))
+        self._size += len(data)
+        while self._size > RECORDING_LIMIT:
+            self._size -= len(self._lines.popleft())
+            self.dropped += 1
+
+    def content(self):
+        return b"".join(self._lines)
+
+    def count(self):
+        """Every line recorded, dropped ones included."""
+        return len(self._lines) + self.dropped
+
+
 class Switchboard:
     def __init__(self):
         self._lock = threading.Lock()
@@ -107,7 +138,10 @@ class Switchboard:
     def get(self, key):
         with self._lock:
             if key in self._records or key in self._record_keys:
-                return bytes(self._records.get(key, b""))
+                return self._records[key].content() if key in self._records else b""
+            recording = key[:-len(DROPPED)] if key.endswith(DROPPED) else None
+            if recording in self._records or recording in self._record_keys:
+                return b"%d" % (self._records[recording].dropped if recording in self._records else 0)
             if key not in self._values:
                 raise KeyError(key)
             return self._values[key].encode()
@@ -120,9 +154,14 @@ class Switchboard:
         return self.value(key) == "1"  # a FLAG setting holds "1" or "0"
 
     def record(self, key, data):
-        """Appends bytes to a recording that tests read back with get."""
+        """Appends a line (bytes) to a recording that tests read back with get."""
         with self._lock:
-            self._records.setdefault(key, bytearray()).extend(data)
+            self._records.setdefault(key, Recording()).add(data)
+
+    def recorded(self, key):
+        """How many lines were recorded under key since the last reset, dropped ones included."""
+        with self._lock:
+            return self._records[key].count() if key in self._records else 0
 
     def reset(self):
         with self._lock:

@@ -1,10 +1,12 @@
 import socket
+import threading
+import time
 
 import pytest
 
 from sim import bridge
 from sim.commands import COMMAND_OKAY, CommandTable
-from sim.switchboard import Switchboard
+from sim.switchboard import RECORDING_LIMIT, Switchboard
 from sim.tests.free_address import start_on_free_address
 
 
@@ -16,6 +18,13 @@ def sim():
     Client.host = addr
     yield board, commands
     service.stop()
+
+
+def wait_for(condition, seconds=10):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        assert time.monotonic() < deadline, "timed out"
+        time.sleep(0.02)
 
 
 class Client:
@@ -55,7 +64,8 @@ def test_call_reaches_its_handler_with_escapes_undone(sim):
     assert seen == ["/a b&amp;c", ""]
     assert board.get("bridge.calls").startswith(b"QPE/Test\ttake(QString)\t/a b&amp;c\n")
     received = board.get("bridge.received")
-    assert received.startswith(b"USER root\nPASS tavrin\nCALL QPE/Test take(QString) /a&0x20;b&amp;c \n")
+    # The password is never recorded.
+    assert received.startswith(b"USER root\nPASS ******\nCALL QPE/Test take(QString) /a&0x20;b&amp;c \n")
 
 
 def test_wrong_password_keeps_commands_out_unless_login_is_refused_anyway(sim):
@@ -123,3 +133,57 @@ def test_a_line_past_the_limit_is_refused_and_skipped(sim, length, answer):
         assert [c.line(), c.line()] == [answer, b"331 User name okay, need password\n"]
     finally:
         c.close()
+
+
+def test_a_long_run_of_long_lines_keeps_only_the_newest_recorded(sim):
+    board, _ = sim
+    line = b"USER " + b"x" * (bridge.LINE_LIMIT - 6) + b"\n"
+    lines = 3 * RECORDING_LIMIT // len(line)
+    c = Client()
+    c.line()
+    c.sock.sendall(line * lines + b"USER root\n")
+    for _ in range(lines + 1):
+        c.line()
+    c.close()
+    received = board.get("bridge.received")
+    assert len(received) <= RECORDING_LIMIT
+    assert received.endswith(line + b"USER root\n")
+    kept = received.count(b"\n")
+    assert int(board.get("bridge.received.dropped")) == lines + 1 - kept
+    assert kept * len(line) > RECORDING_LIMIT - 2 * len(line), "the newest lines fill the recording"
+
+
+def test_idle_connections_are_capped_and_dropped(sim):
+    board, _ = sim
+    board.set("bridge.most_connections", "3")
+    threads = threading.active_count()
+    served = [Client() for _ in range(3)]
+    assert [c.line() for c in served] == [b"220 Command bridge ready\n"] * 3
+    # Past the cap: a clear refusal, then the end, and no thread of its own.
+    for _ in range(20):
+        extra = Client()
+        assert [extra.line(), extra.line()] == [b"421 Too many connections\n", b""]
+        extra.close()
+    assert threading.active_count() <= threads + 3
+    served.pop().close()
+    wait_for(lambda: threading.active_count() <= threads + 2)
+    again = Client()
+    assert again.line() == b"220 Command bridge ready\n"
+    for c in served + [again]:
+        c.close()
+    wait_for(lambda: threading.active_count() <= threads)
+
+    # A connection left without a line is closed once the idle time-out passes.
+    board.set("bridge.idle_timeout", "0.3")
+    idle = Client()
+    assert idle.line() == b"220 Command bridge ready\n"
+    idle.sock.settimeout(5)
+    assert idle.line() == b""
+    idle.close()
+
+
+def test_the_idle_time_out_outlasts_the_pcs_longest_wait():
+    board = Switchboard()
+    bridge.Service(board, CommandTable(), None, "127.0.0.1")
+    # The PC gives a bridge exchange two minutes before it gives up.
+    assert float(board.value("bridge.idle_timeout")) > 120

@@ -2,7 +2,7 @@
 
 
 from sim.control import handle_request
-from sim.switchboard import SECONDS, Switchboard
+from sim.switchboard import RECORDING_LIMIT, SECONDS, Switchboard
 
 
 def test_set_get_reset_round_trip():
@@ -26,3 +26,19 @@ def test_unknown_keys_values_and_verbs_are_refused():
     assert handle_request(board, "set bridge.call_delay soon") == \
         b"ERR setting bridge.call_delay takes a number of seconds, 0 or more, not 'soon'\n"
     assert handle_request(board, "get bridge.call_delay") == b"OK 1\n0"
+
+
+def test_a_password_is_given_out_masked_and_a_recording_tells_what_it_dropped():
+    board = Switchboard()
+    board.declare("bridge.password", "tavrin")
+    board.declare_record("bridge.received")
+    assert handle_request(board, "set bridge.password harbour7") == b"OK 0\n"
+    assert handle_request(board, "get bridge.password") == b"OK 6\n******"
+    assert board.value("bridge.password") == "harbour7"
+    line = b"x" * 1023 + b"\n"
+    for _ in range(RECORDING_LIMIT // len(line) + 5):
+        board.record("bridge.received", line)
+    assert handle_request(board, "get bridge.received.dropped") == b"OK 1\n5"
+    assert handle_request(board, "get bridge.received") == b"OK %d\n" % RECORDING_LIMIT + line * (RECORDING_LIMIT // len(line))
+    handle_request(board, "reset")
+    assert handle_request(board, "get bridge.received.dropped") == b"OK 1\n0"

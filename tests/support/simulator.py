@@ -7,7 +7,7 @@ import subprocess
 import sys
 
 import sim
-from sim.bridge import PORT as BRIDGE_PORT
+from sim.bridge import PORT as BRIDGE_PORT, SHIPPED_PASSWORD
 from sim.ftp_server import PORT as FTP_PORT, USER
 from sim.loopback import AUTO
 
@@ -29,6 +29,12 @@ class SimulatedHandheld:
         self._settings = list(settings)
         self._log = log
         self._process = None
+        # The simulator gives its password out masked only: the one it was given is kept here.
+        self._password = SHIPPED_PASSWORD
+        for item in self._settings:
+            key, _, value = item.partition("=")
+            if key == "bridge.password":
+                self._password = value
 
     def start(self):
         args = [sys.executable, HANDHELD, "--addr", self.addr or AUTO, "--root", self.root,
@@ -100,13 +106,19 @@ class SimulatedHandheld:
             lines = s.makefile("rb")
             lines.readline()
             answers = []
-            for line in [f"USER {USER}", "PASS " + self.get("bridge.password").decode(), *calls]:
+            for line in [f"USER {USER}", "PASS " + self._password, *calls]:
                 s.sendall(line.encode() + b"\n")
                 answers.append(lines.readline().decode().rstrip("\n"))
             return answers[2:]
 
     def set(self, key, value):
         self.request(f"set {key} {value}")
+        if key == "bridge.password":
+            self._password = value
+
+    def reset(self):
+        self.request("reset")
+        self._password = SHIPPED_PASSWORD
 
     def get(self, key):
         return self.request(f"get {key}")

@@ -26,7 +26,8 @@ protected:
     }
     void TearDown() override { forgetBridgePassword(); }
 
-    std::string Login() { return "USER root\nPASS " + sim.Get("bridge.password") + "\n"; }
+    // A login as the simulator records it: the password masked.
+    std::string Login() { return "USER root\nPASS ******\n"; }
 
     // Milliseconds that call took.
     template <class Call> DWORD Timed(Call call) {
@@ -123,7 +124,9 @@ TEST_F(BridgeWireTest, StoredPasswordIsUsedAndNotKeptInTheClear) {
     sim.Set("bridge.password", "qwerty");
     sim.Set("bridge.answer", "200 Command okay");
     EXPECT_TRUE(link.SendBridgeCommand("QPE/System", "execute(QString)", "romwright"));
-    EXPECT_EQ(sim.Get("bridge.received"), std::string("USER root\nPASS qwerty\n") + startLine);
+    EXPECT_EQ(sim.Get("bridge.received"), Login() + startLine);
+    // The bridge expects "qwerty" and took the command: the login sent exactly that.
+    EXPECT_EQ(sim.Get("bridge.calls"), "QPE/System\texecute(QString)\tromwright\n");
 
     HKEY key;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, bridgeSettingsKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);

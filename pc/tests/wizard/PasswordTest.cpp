@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ protected:
         // Nobody else's stored value, and none left behind for other tests.
         ASSERT_TRUE(forgetBridgePassword());
         m_sim.Reset();
-        m_shipped = m_sim.Get("bridge.password");
+        // The program's own default, with nothing stored.
+        m_shipped = bridgePassword();
         m_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         m_folder = makeScratchFolder(m_name);
         ASSERT_TRUE(CopyFileA(programPath().c_str(), (m_folder + "\\romwright.exe").c_str(), FALSE));
@@ -109,13 +111,18 @@ protected:
         return true;
     }
 
-    // A whole attempt completes, and every login it made sent exactly password.
+    // A whole attempt completes, and every login it made was let in by a bridge
+    // that expects password: each sent exactly that. The bridge records a
+    // password masked, and takes a command only after a login it accepted.
     void ExpectAttemptLogsInWith(const std::string& password) {
+        m_sim.Set("bridge.password", password);
         EXPECT_TRUE(UpdateCompletes());
         const std::vector<std::string> sent = passLines(m_sim.Get("bridge.received"));
         ASSERT_FALSE(sent.empty());
         for (const std::string& line : sent)
-            EXPECT_EQ(line, "PASS " + password);
+            EXPECT_EQ(line, "PASS ******");
+        const std::string calls = m_sim.Get("bridge.calls");
+        EXPECT_EQ(static_cast<size_t>(std::count(calls.begin(), calls.end(), '\n')), sent.size());
     }
 
     SimControl m_sim;
@@ -130,7 +137,6 @@ TEST_F(BridgePassword, SetThroughTheDialogIsWhatTheBridgeGets) {
     const std::string password = "harbour 7";
     ASSERT_NE(password, m_shipped);
     SetThroughDialog(password);
-    m_sim.Set("bridge.password", password);
 
     ExpectAttemptLogsInWith(password);
 }
@@ -145,7 +151,6 @@ TEST_F(BridgePassword, EmptyBringsBackTheShippedDefault) {
 TEST_F(BridgePassword, CancelLeavesTheStoredValue) {
     SetThroughDialog("harbour7");
     SetThroughDialog("something else", IDCANCEL);
-    m_sim.Set("bridge.password", "harbour7");
 
     ExpectAttemptLogsInWith("harbour7");
 }
