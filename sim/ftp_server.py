@@ -12,11 +12,18 @@ Switches (read when the server acts, so tests flip them between requests):
   ftp.rate=BYTES          the link rate of each data connection in bytes a second,
                           as a docked handheld's USB network link has (0: unlimited)
   ftp.stall_after=BYTES   a store's data connection stops being read after BYTES
+  ftp.stall_for=SECONDS   with stall_after, it is read again after SECONDS (0: never)
   ftp.no_data=150|425     PORT is taken but the data connection never opened; a
                           store gets 150, and with 425 "Can't open data connection"
   ftp.endless_greeting=1  the greeting is a multi-line reply that never ends
-Recording:
+  ftp.sessions_per_address=N  at most N sessions at once from one client
+                          address, as small servers allow (0: any number)
+  ftp.documents_files=N   start-up only: Documents holds N small files of the
+                          owner's beside what is uploaded, as a handheld in use does
+Recordings:
   ftp.commands            each command line received, PASS argument masked
+  ftp.transfers           each transfer's end: command, path, bytes, and
+                          "completed" or "cut short"
 """
 
 import logging
@@ -35,7 +42,7 @@ from pyftpdlib.servers import FTPServer
 from cmake import facts
 from sim.event_log import MASK, rate, shown
 from sim.ftp_access import READING, may, reachable
-from sim.switchboard import COUNT, FLAG, TEXT, choice
+from sim.switchboard import COUNT, FLAG, SECONDS, TEXT, choice
 from sim.tcp_listener import bind_error
 
 PORT = facts.FTP_PORT
@@ -48,6 +55,11 @@ _log.addHandler(logging.NullHandler())
 _log.setLevel(logging.WARNING)
 _log.propagate = False
 _events = logging.getLogger("ftp")
+
+# The receive buffer of a data connection with a link rate: a slow link carries
+# no more than its rate, so the server must not take a whole file into its own
+# buffer at once and then be slow only towards itself.
+PACED_RECEIVE_BUFFER = 32768
 
 PERMISSION_NAMES = {"e": "cd", "l": "list", "r": "read", "a": "append", "d": "delete", "f": "rename",
                     "m": "mkdir", "w": "write", "M": "chmod", "T": "set time"}
@@ -118,9 +130,13 @@ def _handler_class(board, home):
         def __init__(self, sock, cmd_channel):
             # Read when the connection opens, so a test can change the rate between transfers.
             self.read_limit = self.write_limit = int(board.value("ftp.rate"))
+            if self.read_limit:
+                sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, PACED_RECEIVE_BUFFER)
             super().__init__(sock, cmd_channel)
             self._paced_since = None
             self._paced_bytes = 0
+            self._stalled = False
+            self._resume = None
 
         def _throttle_bandwidth(self, len_chunk, max_speed):
             # The base class lets a whole second's worth through before it
@@ -162,10 +178,27 @@ def _handler_class(board, home):
         def recv(self, buffer_size):
             chunk = super().recv(buffer_size)
             stall = int(board.value("ftp.stall_after"))
-            if stall and self.tot_bytes_received + len(chunk) >= stall:
-                # Out of the loop: never read again, never closed, as a hung peer.
+            if stall and not self._stalled and self.tot_bytes_received + len(chunk) >= stall:
+                # Out of the loop: not read again, not closed, as a hung peer,
+                # until it comes back to life, if it does.
+                self._stalled = True
                 self.del_channel()
+                resume = float(board.value("ftp.stall_for"))
+                if resume:
+                    self._resume = self.ioloop.call_later(resume, self._read_again, _errback=self.handle_error)
             return chunk
+
+        def _read_again(self):
+            self._resume = None
+            if not self._closed:
+                _events.info("%s data connection read again", self.cmd_channel.peer())
+                self.add_channel(events=self.ioloop.READ)
+
+        def close(self):
+            if self._resume is not None:
+                self._resume.cancel()
+                self._resume = None
+            super().close()
 
     authorizer = DeviceAuthorizer(home)
     authorizer.add_user(USER, "", homedir=home, perm="elradfmwT")
@@ -174,6 +207,11 @@ def _handler_class(board, home):
         abstracted_fs = DeviceFS
         dtp_handler = DeviceDTP
         banner = BANNER
+
+        def __init__(self, conn, server, ioloop=None):
+            # Read for each connection, before the server counts its address.
+            server.max_cons_per_ip = int(board.value("ftp.sessions_per_address"))
+            super().__init__(conn, server, ioloop)
 
         def pre_process_command(self, line, cmd, arg):
             masked = f"PASS {MASK}" if cmd == "PASS" else line
@@ -201,6 +239,8 @@ def _handler_class(board, home):
             _events.info("%s %s %s: %d bytes in %.2f s, %s%s", self.peer(), cmd,
                          shown(name), bytes, elapsed, rate(bytes, elapsed),
                          "" if completed else ", cut short")
+            board.record("ftp.transfers", f"{cmd} {name} {bytes} {'completed' if completed else 'cut short'}\n"
+                         .encode("utf-8", "replace"))
 
         def handle(self):
             if board.flag("ftp.endless_greeting"):
@@ -247,6 +287,15 @@ def _handler_class(board, home):
     return DeviceFTPHandler
 
 
+def fill_documents(folder, count):
+    """Makes count small files in folder, named as notes are, keeping any there."""
+    for number in range(1, count + 1):
+        path = os.path.join(folder, f"note-{number:05d}.txt")
+        if not os.path.exists(path):
+            with open(path, "w") as f:
+                f.write(f"Note {number}\n")
+
+
 class Service:
     def __init__(self, board, commands, root, host):
         self._board = board
@@ -264,10 +313,18 @@ class Service:
         board.declare("ftp.stall_after", "0", COUNT, "fault: stop reading a data connection after this many bytes (0: never)")
         board.declare("ftp.no_data", "", choice("", "150", "425"),
                       "fault: after 150 to a store never open the data connection, or then answer 425")
+        board.declare("ftp.stall_for", "0", SECONDS,
+                      "fault: with ftp.stall_after, read the data connection again after this long (0: never)")
         board.declare("ftp.endless_greeting", "0", FLAG, "fault: a 220- greeting that never ends")
+        board.declare("ftp.sessions_per_address", "0", COUNT,
+                      "sessions one client address may hold at once (0: any number)")
+        board.declare("ftp.documents_files", "0", COUNT,
+                      "start-up only: Documents holds this many small files of the owner's")
         board.declare_record("ftp.commands")
+        board.declare_record("ftp.transfers")
 
     def start(self):
+        fill_documents(self._root.resolve(facts.REMOTE_FOLDER), int(self._board.value("ftp.documents_files")))
         if not self._board.flag("ftp.listen"):
             return
         handler = _handler_class(self._board, self._root.path)

@@ -2,6 +2,7 @@ import ftplib
 import io
 import os
 import socket
+import time
 
 import pytest
 
@@ -168,3 +169,64 @@ def test_only_documents_is_writable_and_the_firmware_unreachable(device, command
     assert sorted(os.listdir(documents(root))) == ["kept"]
     assert not os.path.exists(root.resolve("/home/root/new"))
     assert os.path.getsize(root.file(FLASH)) == FLASH_SIZE
+
+
+def test_sessions_per_address_refuses_one_more_until_one_ends(device):
+    board, _, _ = device
+    board.set("ftp.sessions_per_address", "1")
+    first = login(device)
+    with pytest.raises(ftplib.error_temp, match="^421"):
+        login(device)
+    first.quit()
+    login(device).quit()
+
+
+def test_documents_files_are_made_at_start_up_beside_what_is_there(tmp_path):
+    board = Switchboard()
+    root = DeviceRoot(str(tmp_path))
+    root.lay_out()
+    with open(os.path.join(documents(root), "note-00002.txt"), "w") as f:
+        f.write("the owner's own")
+
+    def made(addr):
+        made = Service(board, None, root, addr)
+        board.set("ftp.documents_files", "3")
+        return made
+    addr, service = start_on_free_address(made)
+    try:
+        ftp = login((board, root, addr))
+        names = ftp.nlst("/" + DOCUMENTS)
+        ftp.quit()
+    finally:
+        service.stop()
+    assert sorted(os.path.basename(n) for n in names) == ["note-00001.txt", "note-00002.txt", "note-00003.txt"]
+    with open(os.path.join(documents(root), "note-00002.txt")) as f:
+        assert f.read() == "the owner's own"
+
+
+def transfers(board):
+    return board.get("ftp.transfers").decode().splitlines()
+
+
+@pytest.mark.parametrize("resume, completed", [("0.5", True), ("0", False)])
+def test_a_stalled_store_resumes_only_when_told(device, resume, completed):
+    board, root, _ = device
+    board.set("ftp.stall_after", str(len(DATA)))
+    board.set("ftp.stall_for", resume)
+    ftp = login(device)
+    ftp.cwd("/" + DOCUMENTS)
+    ftp.sock.settimeout(3)
+    try:
+        ftp.storbinary(f"STOR {IMAGE}", io.BytesIO(DATA * 4))
+    except (socket.timeout, ftplib.Error, OSError):
+        assert not completed
+    ftp.close()
+    # The server ends a session whose client has gone; what it had is recorded.
+    for _ in range(50):
+        if transfers(board):
+            break
+        time.sleep(0.1)
+    ending = "completed" if completed else "cut short"
+    assert transfers(board)[-1].startswith(f"STOR /{DOCUMENTS}/{IMAGE} ")
+    assert transfers(board)[-1].endswith(ending)
+    assert (os.path.getsize(os.path.join(documents(root), IMAGE)) == len(DATA) * 4) == completed
