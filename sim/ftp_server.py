@@ -59,7 +59,7 @@ _events = logging.getLogger("ftp")
 # The receive buffer of a data connection with a link rate: a slow link carries
 # no more than its rate, so the server must not take a whole file into its own
 # buffer at once and then be slow only towards itself.
-PACED_RECEIVE_BUFFER = 32768
+PACED_RECEIVE_BUFFER = 16384
 
 PERMISSION_NAMES = {"e": "cd", "l": "list", "r": "read", "a": "append", "d": "delete", "f": "rename",
                     "m": "mkdir", "w": "write", "M": "chmod", "T": "set time"}

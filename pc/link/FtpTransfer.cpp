@@ -3,9 +3,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "AppPath.h"
 #include "LocalFileSize.h"
+#include "PeerSockets.h"
 #include "ProgramFile.h"
 #include "SystemFacts.h"
 #include "TransferProgress.h"
@@ -22,6 +24,12 @@ const DWORD chunkSize = 0x80000;
 // Both files together: what 32-bit signed sizes hold, as the handheld's side
 // counts them. More is refused before anything is sent.
 const unsigned long long largestTransfer = 0x7FFFFFFF;
+// Each chunk goes out in pieces, and the upload's data connection queues no
+// more than one of them, so that a piece accepted means bytes on their way to
+// the handheld, and a slow link shows progress, and drains what it still holds
+// at the end, well within the limit.
+const DWORD pieceSize = 0x8000;
+const int dataSendQueue = pieceSize;
 
 bool sameFileName(const char* listed, const char* name) {
     // Some servers echo the path they were asked about.
@@ -39,6 +47,12 @@ void setClientLimits(HINTERNET client, DWORD connectLimitMs, DWORD stallLimitMs)
         InternetSetOptionA(client, option, &stallLimitMs, sizeof stallLimitMs);
 }
 
+// Whatever the client reports of a session's handles is traffic with the handheld.
+void CALLBACK onClientStatus(HINTERNET, DWORD_PTR context, DWORD, LPVOID, DWORD) {
+    if (context)
+        reinterpret_cast<CFtpSession*>(context)->Activity();
+}
+
 } // namespace
 
 CFtpSession::CFtpSession(const std::string& serverAddress,
@@ -49,7 +63,8 @@ CFtpSession::CFtpSession(const std::string& serverAddress,
                          RemoteCleanup deleteOnly)
     : m_hClient(nullptr), m_hConnection(nullptr), m_hRemote(nullptr), m_hFind(nullptr), m_hLocal(nullptr),
       m_cleanup(deleteNothing), m_serverAddress(serverAddress), m_programDir(programDir), m_progress(progress),
-      m_dwConnectLimitMs(connectLimitMs), m_dwStallLimitMs(stallLimitMs), m_deleteOnly(deleteOnly) {
+      m_dwConnectLimitMs(connectLimitMs), m_dwStallLimitMs(stallLimitMs), m_deleteOnly(deleteOnly),
+      m_peerAddress(inet_addr(serverAddress.c_str())) {
     InitializeCriticalSection(&m_lock);
 }
 
@@ -89,6 +104,18 @@ bool CFtpSession::KeepLocal(HANDLE file) {
 void CFtpSession::CloseLocal() { CloseIn(m_hLocal, CloseHandle); }
 
 void CFtpSession::Interrupt() {
+    // The connections end first and with a reset, the data connections before
+    // the control connection: nothing of this session may reach the handheld
+    // after its clean-up began, and an upload cut short must not end as a
+    // complete one. Closing the handles then wakes the blocked call on
+    // Windows; under Wine the reset sockets do.
+    const std::vector<PeerSocket> sockets = socketsConnectedTo(m_peerAddress);
+    for (const PeerSocket& s : sockets)
+        if (s.peerPort != ftpPort)
+            resetConnection(s.socket);
+    for (const PeerSocket& s : sockets)
+        if (s.peerPort == ftpPort)
+            resetConnection(s.socket);
     // Innermost first, as the transfer itself closes them.
     Close(m_hFind);
     Close(m_hRemote);
@@ -101,9 +128,24 @@ bool CFtpSession::OpenSession() {
     if (!Keep(m_hClient, InternetOpenA(programFileTitle().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)))
         return false;
     setClientLimits(m_hClient, m_dwConnectLimitMs, m_dwStallLimitMs);
+    InternetSetStatusCallback(m_hClient, onClientStatus);
     // No INTERNET_FLAG_PASSIVE: the handheld's server is used in active mode.
-    return Keep(m_hConnection, InternetConnectA(m_hClient, m_serverAddress.c_str(), ftpPort, ftpUser, ftpPassword,
-                                                INTERNET_SERVICE_FTP, 0, 0));
+    if (!Keep(m_hConnection, InternetConnectA(m_hClient, m_serverAddress.c_str(), ftpPort, ftpUser, ftpPassword,
+                                              INTERNET_SERVICE_FTP, 0, Context())))
+        return false;
+    // A login is a few short lines and must end within the limit whatever
+    // comes meanwhile; after it, a listing or an upload that moves is no stall.
+    WatchActivity();
+    return true;
+}
+
+DWORD_PTR CFtpSession::Context() { return reinterpret_cast<DWORD_PTR>(this); }
+
+void CFtpSession::LimitSendQueue() {
+    for (const PeerSocket& s : socketsConnectedTo(m_peerAddress))
+        if (s.peerPort != ftpPort)
+            setsockopt(s.socket, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&dataSendQueue),
+                       sizeof dataSendQueue);
 }
 
 BOOL CFtpSession::Run() {
@@ -125,7 +167,7 @@ BOOL CFtpSession::Run() {
 // The size a fresh listing from the server reports for name.
 bool CFtpSession::RemoteListedSize(const char* name, unsigned long long& size) {
     WIN32_FIND_DATAA entry;
-    if (!Keep(m_hFind, FtpFindFirstFileA(m_hConnection, name, &entry, INTERNET_FLAG_RELOAD, 0)))
+    if (!Keep(m_hFind, FtpFindFirstFileA(m_hConnection, name, &entry, INTERNET_FLAG_RELOAD, Context())))
         return false;
     bool found = false;
     do {
@@ -200,11 +242,12 @@ BOOL UploadFile(HINTERNET hConnect,
     if (!session.KeepLocal(
             CreateFileW(localPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)))
         return FALSE;
-    if (!session.Keep(session.m_hRemote,
-                      FtpOpenFileA(hConnect, remoteName.c_str(), GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0))) {
+    if (!session.Keep(session.m_hRemote, FtpOpenFileA(hConnect, remoteName.c_str(), GENERIC_WRITE,
+                                                      FTP_TRANSFER_TYPE_BINARY, session.Context()))) {
         session.CloseLocal();
         return FALSE;
     }
+    session.LimitSendQueue();
 
     // The file must still be as large as it was sized: what is sent and what
     // is compared afterwards is that size.
@@ -225,13 +268,16 @@ BOOL UploadFile(HINTERNET hConnect,
         }
         sent += chunk;
 
-        DWORD written = 0;
-        if (!InternetWriteFile(session.m_hRemote, buffer.get(), chunk, &written) || written != chunk ||
-            session.GivenUp()) {
-            ok = FALSE;
-            break;
+        for (DWORD done = 0; ok && done < chunk; done += pieceSize) {
+            const DWORD piece = chunk - done < pieceSize ? chunk - done : pieceSize;
+            DWORD written = 0;
+            ok = InternetWriteFile(session.m_hRemote, buffer.get() + done, piece, &written) && written == piece &&
+                 !session.GivenUp();
+            if (ok)
+                session.Progress();
         }
-        session.Progress();
+        if (!ok)
+            break;
 
         if (progress.window)
             PostMessageA(progress.window, progress.message, progress.code, transferPercentage(sent, nOffset, nTotal));

@@ -6,13 +6,16 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <winsock.h>
+
 #include <string>
 
 #include "ProgressTarget.h"
 #include "WatchedJob.h"
 
-// The FTP session's limits: a connect, and a transfer that makes no progress
-// (no reply, no chunk accepted, no data connection) for a minute fails.
+// The FTP session's limits: a connect, and a transfer in which nothing moves
+// (no reply, no byte of a listing, no piece of a file accepted, no data
+// connection) for a minute fails; so does a login that takes a minute.
 const DWORD ftpConnectLimitMs = 10000;
 const DWORD ftpStallLimitMs = 60000;
 
@@ -44,6 +47,10 @@ public:
     // must not keep locked against the next attempt.
     bool KeepLocal(HANDLE file);
     void CloseLocal();
+    // The session's context for the client's status reports.
+    DWORD_PTR Context();
+    // Keeps the upload's data connection from queueing more than a few pieces.
+    void LimitSendQueue();
 
     HINTERNET m_hClient;
     HINTERNET m_hConnection;
@@ -68,6 +75,7 @@ private:
     DWORD m_dwConnectLimitMs;
     DWORD m_dwStallLimitMs;
     RemoteCleanup m_deleteOnly;
+    unsigned long m_peerAddress; // the server's, as its sockets hold it
     CRITICAL_SECTION m_lock;
 };
 
@@ -75,8 +83,8 @@ private:
 // to remoteName in the connection's current remote directory, 512 KiB at a
 // time, posting the percentage to progress (when it names a window) after
 // each chunk. TRUE when the file still had that size and all of it was
-// written. Both files are kept in the session, and each chunk counts as its
-// progress.
+// written. Both files are kept in the session, and each piece of a chunk that
+// the data connection accepts counts as its progress.
 BOOL UploadFile(HINTERNET hConnect,
                 const std::wstring& localPath,
                 const std::string& remoteName,
