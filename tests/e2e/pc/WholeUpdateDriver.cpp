@@ -27,8 +27,10 @@
 
 namespace {
 
-// Connect, 17 MB over a throttled link and the install: generous, so a slow machine passes.
-const DWORD kAttemptLimitMs = 300000;
+// Connect, 17 MB over a throttled link and the install: generous, so a slow
+// machine passes, and so does a Documents folder of thousands of files, whose
+// two listings cost Wine's FTP client minutes.
+const DWORD kAttemptLimitMs = 900000;
 // Bar positions at which the transfer is pictured: twice, part-way.
 const int kTransferShotsAt[] = {30, 70};
 
