@@ -25,6 +25,8 @@ set(ROMWRIGHT_IMAGE_SUBFOLDER "application/octet-stream")
 # The handheld's address behind the docking station, unless its owner set
 # another, and its services there.
 set(ROMWRIGHT_DEFAULT_DEVICE_ADDRESS "192.168.129.201")
+# The same address as four numbers, as the PC program keeps it.
+string(REPLACE "." ", " ROMWRIGHT_DEFAULT_DEVICE_ADDRESS_NUMBERS "${ROMWRIGHT_DEFAULT_DEVICE_ADDRESS}")
 set(ROMWRIGHT_FTP_PORT 4242)
 set(ROMWRIGHT_BRIDGE_PORT 4243)
 

@@ -1,5 +1,6 @@
 #include "AddressDlg.h"
 
+#include "SystemFacts.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CAddressDlg, CDialog)
@@ -24,9 +25,9 @@ void CAddressDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CAddressDlg::OnDefault() {
-    m_nOctet1 = 192;
-    m_nOctet2 = 168;
-    m_nOctet3 = 129;
-    m_nOctet4 = 201;
+    m_nOctet1 = facts::defaultDeviceAddressNumbers[0];
+    m_nOctet2 = facts::defaultDeviceAddressNumbers[1];
+    m_nOctet3 = facts::defaultDeviceAddressNumbers[2];
+    m_nOctet4 = facts::defaultDeviceAddressNumbers[3];
     UpdateData(FALSE);
 }

@@ -11,8 +11,10 @@
 #include "VersionRecord.h"
 
 CDeviceLink::CDeviceLink()
-    : m_nAddr1(192), m_nAddr2(168), m_nAddr3(129), m_nAddr4(201), m_dwConnectLimitMs(bridgeConnectLimitMs),
-      m_dwLineLimitMs(bridgeLineLimitMs), m_dwExchangeLimitMs(bridgeExchangeLimitMs) {}
+    : m_nAddr1(facts::defaultDeviceAddressNumbers[0]), m_nAddr2(facts::defaultDeviceAddressNumbers[1]),
+      m_nAddr3(facts::defaultDeviceAddressNumbers[2]), m_nAddr4(facts::defaultDeviceAddressNumbers[3]),
+      m_dwConnectLimitMs(bridgeConnectLimitMs), m_dwLineLimitMs(bridgeLineLimitMs),
+      m_dwExchangeLimitMs(bridgeExchangeLimitMs) {}
 
 CDeviceLink::~CDeviceLink() {}
 
