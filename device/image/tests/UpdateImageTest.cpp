@@ -48,13 +48,23 @@ protected:
     }
     void place(const char* where, const std::vector<unsigned char>& bytes) { place(where, bytes, bytes.size()); }
 
-    static int bindUnixSocket(const fs::path& path) {
-        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    // Bound by its name from inside its folder: under a long TMPDIR the whole
+    // path would not fit in sun_path, and a cut one puts the socket elsewhere.
+    static void bindUnixSocket(const fs::path& path, std::vector<int>& sockets) {
+        const std::string name = path.filename().string();
         sockaddr_un address = {};
+        ASSERT_LT(name.size(), sizeof address.sun_path);
         address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
-        return fd;
+        std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockets.push_back(fd);
+        const fs::path before = fs::current_path();
+        fs::current_path(path.parent_path());
+        const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        fs::current_path(before);
+        ASSERT_EQ(bound, 0) << path;
+        ASSERT_TRUE(fs::is_socket(path)) << path;
     }
 
     // As at start-up: a short read must not see an earlier image.
@@ -122,7 +132,7 @@ TEST_F(UpdateImageTest, WhatCouldBlockIsNotOpenedAndAFolderIsRead) {
             if (place.second == fifo)
                 ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
             else if (place.second == socket)
-                sockets.push_back(bindUnixSocket(path));
+                ASSERT_NO_FATAL_FAILURE(bindUnixSocket(path, sockets));
             else if (place.second == folder)
                 fs::create_directory(path);
             else if (place.second == goodImage)
