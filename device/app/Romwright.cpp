@@ -45,8 +45,10 @@ void Romwright::closeall() {
 
 void Romwright::execupdate() {
     const char* failure = runUpdateSequence();
+    // The firmware has taken over, or a host without the hand-off window was
+    // sent no flash command; either way the screens stay as they are.
     if (!failure)
-        return; // the firmware has taken over; the screens stay as they are
+        return;
     // The messages are the firmware tools' own and are not translated.
     QMessageBox::critical(this, QStringLiteral("Error"), QString::fromLatin1(failure));
     closeall();
