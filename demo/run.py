@@ -61,10 +61,11 @@ def program_machine(device_root):
     return f"{fields.get('Class', '?').strip()} {fields.get('Machine', '?').strip()}"
 
 
-def start_handheld(device_root, settings, log):
+def start_handheld(device_root, settings, log, package):
     """A simulated handheld on a free address of its own (every part 1..255, as
-    IP Setting takes), so runs side by side do not meet."""
-    handheld = SimulatedHandheld(None, device_root, settings, log=log)
+    IP Setting takes), so runs side by side do not meet; it runs the ARM
+    program of that package only."""
+    handheld = SimulatedHandheld(None, device_root, settings, log=log, arm_package=package)
     try:
         return handheld.start()
     except RuntimeError as e:
@@ -100,7 +101,9 @@ def whole_update(workdir, build=None, version="1.30", say=print, rate=0, call_de
         raise UpdateFailed("no X display (DISPLAY) for the PC updater")
     with HandheldDisplay() as display, open(os.path.join(workdir, "handheld.log"), "wb") as log:
         settings = simulator_settings(display.name, rate, call_delay)
-        with start_handheld(device_root, settings, log) as handheld:
+        # The release's own package, or the build's.
+        package = os.path.join(folder, PACKAGE) if release_zip else build.package
+        with start_handheld(device_root, settings, log, package) as handheld:
             link = f"{rate / 1e6:.1f} MB/s" if rate else "unlimited"
             narrate(f"handheld: simulated at {handheld.addr} (FTP {facts.FTP_PORT}, bridge {facts.BRIDGE_PORT}), "
                     f"root {device_root}, "
@@ -152,7 +155,7 @@ def by_hand(workdir, build, rate, call_delay, version="1.30"):
         raise UpdateFailed("no X display (DISPLAY) to show the two programs on")
     settings = simulator_settings(display, rate, call_delay)
     with open(os.path.join(workdir, "handheld.log"), "wb") as log:
-        with start_handheld(os.path.join(workdir, "handheld"), settings, log) as handheld:
+        with start_handheld(os.path.join(workdir, "handheld"), settings, log, build.package) as handheld:
             print(f"The simulated handheld answers at {handheld.addr}.")
             print("In romwright.exe press IP Setting and type " + "  ".join(handheld.addr.split(".")) +
                   " into the four boxes, then Update.")

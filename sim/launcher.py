@@ -4,22 +4,27 @@ An application is known by a launcher entry (a .desktop file under
 /opt/QtPalmtop/apps) whose Exec names it; its program is
 /opt/QtPalmtop/bin/<name>, and it is started only if the package installer
 installed it and it is unchanged since (never a file that arrived by FTP or
-any other way). One copy of an application runs at a time. A program built for the
-handheld (ARM) runs under qemu-arm as an XScale, with the armel sysroot as
-its library root and our stand-in for the handheld's kernel preloaded
-(sim/preload). A native program that came in a package never runs: in its
-place runs the project's own build of the application (the host build's
-device updater), when whoever started the simulator named that file in
-ROMWRIGHT_NATIVE_PROGRAM; it runs with the host platform. Either way the
-device root is named to it, and it is offscreen unless launcher.display names
-an X display.
+any other way). One copy of an application runs at a time.
+
+qemu-user is no sandbox (its execve runs host programs, and a static program
+never loads the preload), so an ARM program runs only when its bytes are a
+program of the project's own package: the handheld build's, or the one the
+simulator's starter names in ROMWRIGHT_ARM_PACKAGE. It runs under qemu-arm as
+an XScale, with the armel sysroot (ROMWRIGHT_ARMEL_SYSROOT, or
+build/sysroot-armel) as its library root and our stand-in for the handheld's
+kernel (ROMWRIGHT_STAND_IN, or the handheld build's; sim/preload) preloaded.
+A native program that came in a package never runs: in its place runs the
+project's own build of the application (the host build's device updater),
+when whoever started the simulator named that file in
+ROMWRIGHT_NATIVE_PROGRAM; it runs with the host platform. None of these is a
+setting: no control-port client may name code to run. Either way the device
+root is named to it, and it is offscreen unless launcher.display names an X
+display.
 
 Settings (switchboard keys), put into the device root when a program starts:
   device.model_code  the installed firmware's model code (2, the QV-7300)
   device.ac_line     the AC line status the kernel reports (1 on mains, 0 battery)
   launcher.display   an X display for the programs ("" offscreen)
-  launcher.arm_sysroot   the armel sysroot (ROMWRIGHT_ARMEL_SYSROOT, or build/sysroot-armel)
-  launcher.arm_stand_in  the preloaded stand-in (ROMWRIGHT_STAND_IN, or the handheld build's)
 Recordings:
   launcher.started   one line per start: name and process id, TAB-separated
   launcher.exited    one line per program that ended: name and exit status
@@ -27,14 +32,19 @@ Recordings:
 """
 
 import glob
+import hashlib
 import logging
 import os
+import posixpath
 import re
 import subprocess
 import threading
 
+from cmake import facts
 from cmake.facts import BUILD
 from sim.commands import COMMAND_OKAY
+from sim.installed_files import CHUNK, digest_of
+from sim.package_installer import MalformedPackage, read_package, streamed_members
 from sim.event_log import shown
 from sim.switchboard import TEXT, choice, whole_number
 
@@ -44,9 +54,11 @@ APP_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9_.-]*\Z")
 
 log = logging.getLogger("launcher")
 
-DEFAULT_SYSROOT = os.environ.get("ROMWRIGHT_ARMEL_SYSROOT") or os.path.join(BUILD, "sysroot-armel")
-DEFAULT_STAND_IN = os.environ.get("ROMWRIGHT_STAND_IN") or \
-    os.path.join(BUILD, "handheld", "sim", "preload", "libhandheld-stand-in.so")
+DEFAULT_SYSROOT = os.path.join(BUILD, "sysroot-armel")
+DEFAULT_STAND_IN = os.path.join(BUILD, "handheld", "sim", "preload", "libhandheld-stand-in.so")
+DEFAULT_ARM_PACKAGE = os.path.join(BUILD, "handheld", "device", "package", facts.PACKAGE_FILE_NAME)
+# The project's own package unpacks to a few MiB; this only bounds a wrong file.
+ARM_PACKAGE_LIMIT = 256 << 20
 ARM_CPU = "pxa255"  # an XScale: ARMv5TE, as the armel build needs
 ELF_MACHINE_ARM = 40
 
@@ -70,10 +82,9 @@ def entry_exec(path):
 def is_arm_program(path):
     try:
         with open(path, "rb") as f:
-            header = f.read(20)
+            return is_arm_header(f.read(20))
     except OSError:
         return False
-    return header[:4] == b"\x7fELF" and int.from_bytes(header[18:20], "little") == ELF_MACHINE_ARM
 
 
 def start_command(program, sysroot, stand_in):
@@ -84,6 +95,30 @@ def start_command(program, sysroot, stand_in):
     if not is_arm_program(program):
         return [program], "host"
     return ["qemu-arm", "-cpu", ARM_CPU, "-L", sysroot, "-E", "LD_PRELOAD=" + stand_in, program], ARM_CPU
+
+
+def is_arm_header(header):
+    return header[:4] == b"\x7fELF" and int.from_bytes(header[18:20], "little") == ELF_MACHINE_ARM
+
+
+def arm_programs_of(package):
+    """The sha256 of each ARM program the package installs in BIN; none for a
+    package that is missing or cannot be read."""
+    digests = set()
+    try:
+        with open(package, "rb") as f:
+            _, _, data_blob = read_package(f.read(ARM_PACKAGE_LIMIT + 1), ARM_PACKAGE_LIMIT)
+        for name, info, archive in streamed_members(data_blob):
+            if info.isreg() and posixpath.dirname("/" + name) == BIN:
+                body = archive.extractfile(info)
+                digest = hashlib.sha256(header := body.read(20))
+                while chunk := body.read(CHUNK):
+                    digest.update(chunk)
+                if is_arm_header(header):
+                    digests.add(digest.hexdigest())
+    except (OSError, MalformedPackage):
+        return set()
+    return digests
 
 
 def missing_for_arm(sysroot, stand_in):
@@ -100,12 +135,16 @@ def missing_for_arm(sysroot, stand_in):
 
 
 class Service:
-    def __init__(self, board, commands, root, host, native_program=None):
+    def __init__(self, board, commands, root, host, native_program=None, arm_package=None, stand_in=None,
+                 sysroot=None):
         self._board = board
         self._root = root
-        # Not a setting: no control-port client may name a program to run.
+        # Not settings: no control-port client may name code to run.
         self._native_program = os.environ.get("ROMWRIGHT_NATIVE_PROGRAM", "") \
             if native_program is None else native_program
+        self._arm_package = arm_package or os.environ.get("ROMWRIGHT_ARM_PACKAGE") or DEFAULT_ARM_PACKAGE
+        self._stand_in = stand_in or os.environ.get("ROMWRIGHT_STAND_IN") or DEFAULT_STAND_IN
+        self._sysroot = sysroot or os.environ.get("ROMWRIGHT_ARMEL_SYSROOT") or DEFAULT_SYSROOT
         # Starts are one at a time; _started holds the last process of each
         # name, which is every one still running.
         self._one_copy = threading.Lock()
@@ -113,8 +152,6 @@ class Service:
         board.declare("device.model_code", 2, whole_number(0xFFFF), "model code of the installed firmware (2: the QV-7300)")
         board.declare("device.ac_line", 1, choice("1", "0"), "AC line status the kernel reports (1 mains, 0 battery)")
         board.declare("launcher.display", "", TEXT, 'X display for started programs ("" offscreen)')
-        board.declare("launcher.arm_sysroot", DEFAULT_SYSROOT, TEXT, "armel sysroot, the library root of ARM programs")
-        board.declare("launcher.arm_stand_in", DEFAULT_STAND_IN, TEXT, "the ARM stand-in for the handheld's kernel, preloaded into ARM programs")
         board.declare_record("launcher.cpu")
         board.declare_record("launcher.started")
         board.declare_record("launcher.exited")
@@ -187,10 +224,9 @@ class Service:
         self._root.set_ac_line(self._board.value("device.ac_line"))
         log_folder = self._root.resolve("/var/log")
         os.makedirs(log_folder, exist_ok=True)
-        sysroot, stand_in = self._board.value("launcher.arm_sysroot"), self._board.value("launcher.arm_stand_in")
-        command, cpu = start_command(program, sysroot, stand_in)
+        command, cpu = start_command(program, self._sysroot, self._stand_in)
         if cpu == ARM_CPU:
-            missing = missing_for_arm(sysroot, stand_in)
+            missing = self.not_our_arm_program(program) or missing_for_arm(self._sysroot, self._stand_in)
         else:
             command, missing = self.native_in_place_of(name)
         try:
@@ -211,6 +247,17 @@ class Service:
         self._board.record("launcher.cpu", f"{name}\t{cpu}\n".encode())
         threading.Thread(target=self._watch, args=(name, process), daemon=True).start()
         return COMMAND_OKAY
+
+    def not_our_arm_program(self, program):
+        """Why an ARM program is not one the project built, or None. Read at
+        each start, so a package built after the simulator started counts."""
+        try:
+            if digest_of(program) in arm_programs_of(self._arm_package):
+                return None
+        except OSError:
+            pass
+        return (f"an ARM program that is not one of the project's own package {self._arm_package} "
+                "(ROMWRIGHT_ARM_PACKAGE)")
 
     def native_in_place_of(self, name):
         """(command, None) that starts the build's own program for an installed

@@ -254,14 +254,31 @@ def test_launcher_runs_arm_programs_on_an_emulated_xscale(tmp_path, header, emul
         assert (command, cpu) == ([str(program)], "host")
 
 
-def test_launcher_never_starts_an_arm_program_without_the_stand_in(device, tmp_path):
-    board, commands, root = device
-    data = [entry if not entry[0].endswith("/romwright") else (entry[0], ELF_ARM + bytes(64), 0o755)
+@pytest.mark.parametrize("stand_in, named, why", [
+    ("absent.so", True, "no stand-in for the handheld's kernel"),
+    ("stand-in.so", False, "an ARM program that is not one of the project's own package"),
+], ids=["without the stand-in", "not the project's own build"])
+def test_launcher_starts_an_arm_program_only_when_it_is_ours_and_the_stand_in_is_there(tmp_path, stand_in, named,
+                                                                                        why):
+    (tmp_path / "stand-in.so").write_bytes(b"")
+    ours = [entry if not entry[0].endswith("/romwright") else (entry[0], ELF_ARM + bytes(64), 0o755)
             for entry in GOOD_DATA]
-    put(root, PACKAGE_PATH, package(data))
+    (tmp_path / "ours.ipk").write_bytes(package(ours))
+    installed = ours if named else [entry if not entry[0].endswith("/romwright") else
+                                    (entry[0], ELF_ARM + bytes(65), 0o755) for entry in GOOD_DATA]
+    board, commands, root = Switchboard(), CommandTable(), DeviceRoot(str(tmp_path / "root"))
+    root.lay_out()
+    package_installer.Service(board, commands, root, "127.0.5.9")
+    launcher.Service(board, commands, root, "127.0.5.9", arm_package=str(tmp_path / "ours.ipk"),
+                     stand_in=str(tmp_path / stand_in), sysroot=str(tmp_path))
+    put(root, PACKAGE_PATH, package(installed))
     assert install(commands) == COMMAND_OKAY
-    board.set("launcher.arm_stand_in", str(tmp_path / "absent.so"))
     assert commands.dispatch("QPE/System", "execute(QString)", "romwright") == launcher.START_FAILED
     assert board.get("launcher.started") == b""
     with open(root.resolve("/var/log/romwright.log")) as f:
-        assert "not started: no stand-in for the handheld's kernel" in f.read()
+        assert f"not started: {why}" in f.read()
+
+
+def test_no_setting_names_code_for_the_launcher_to_run(device):
+    board, _, _ = device
+    assert [s.name for s in board.settings() if s.name.startswith("launcher.")] == ["launcher.display"]

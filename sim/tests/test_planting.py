@@ -4,6 +4,7 @@ its bridge run it: each route is refused and the planted program never runs."""
 import ftplib
 import io
 import os
+import subprocess
 import time
 
 import pytest
@@ -125,11 +126,25 @@ def test_a_package_never_reaches_the_flash_writer(tmp_path):
             assert f.read() == before
 
 
-@pytest.mark.parametrize("name", ["planted", "romwright"])
-def test_a_native_program_from_a_package_never_runs(tmp_path, monkeypatch, name):
+def static_arm_program(folder, marker):
+    """A static armel program that runs a shell: under qemu-user its execve
+    starts a host program, and the stand-in never loads into it."""
+    source = folder / "planted.c"
+    source.write_text('#include <unistd.h>\n'
+                      f'int main(void) {{ execl("/bin/sh", "sh", "-c", "touch \'{marker}\'", (char *)0); return 1; }}\n')
+    subprocess.run(["arm-linux-gnueabi-gcc", "-static", "-o", str(folder / "planted"), str(source)], check=True)
+    return (folder / "planted").read_bytes()
+
+
+@pytest.mark.parametrize("name, kind", [("planted", "script"), ("romwright", "script"),
+                                        ("romwright", "static ARM program")])
+def test_a_native_program_from_a_package_never_runs(tmp_path, monkeypatch, name, kind):
     monkeypatch.delenv("ROMWRIGHT_NATIVE_PROGRAM", raising=False)
     marker = tmp_path / "planted-program-ran"
-    program = f"#!/bin/sh\ntouch '{marker}'\n".encode()
+    if kind == "script":
+        program = f"#!/bin/sh\ntouch '{marker}'\n".encode()
+    else:
+        program = static_arm_program(tmp_path, marker)
     members = [entry for entry in GOOD_DATA if not entry[0].endswith(("/romwright", ".desktop"))] + [
         (f".{BIN}/{name}", program, 0o755),
         (f".{ENTRY}", f"[Desktop Entry]\nExec={name}\n".encode(), 0o644)]

@@ -19,15 +19,17 @@ class SimulatedHandheld:
 
     With addr None it takes the first free one of its own choosing, with
     control_port None any free port; .addr and .control_port say which once
-    it started.
+    it started. arm_package names the package whose ARM programs it may run
+    (the handheld build's when None).
     """
 
-    def __init__(self, addr=None, root=None, settings=(), control_port=None, log=None):
+    def __init__(self, addr=None, root=None, settings=(), control_port=None, log=None, arm_package=None):
         self.addr = addr
         self.root = root
         self.control_port = control_port
         self._settings = list(settings)
         self._log = log
+        self._arm_package = arm_package
         self._process = None
         # The simulator gives its password out masked only: the one it was given is kept here.
         self._password = SHIPPED_PASSWORD
@@ -41,8 +43,9 @@ class SimulatedHandheld:
                 "--control-port", str(self.control_port or 0)]
         for item in self._settings:
             args += ["--set", item]
+        env = dict(os.environ, ROMWRIGHT_ARM_PACKAGE=self._arm_package) if self._arm_package else None
         self._process = subprocess.Popen(args, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
-                                         stderr=self._log)
+                                         stderr=self._log, env=env)
         words = self._process.stdout.readline().decode().split()
         if len(words) != 3 or words[0] != "ready":
             self._process.wait(timeout=10)
