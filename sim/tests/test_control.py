@@ -1,8 +1,9 @@
+import socket
+import threading
 
-
-
-from sim.control import handle_request
+from sim.control import ControlServer, handle_request
 from sim.switchboard import RECORDING_LIMIT, SECONDS, Switchboard
+from sim.tests.free_address import start_on_free_address
 
 
 def test_set_get_reset_round_trip():
@@ -42,3 +43,28 @@ def test_a_password_is_given_out_masked_and_a_recording_tells_what_it_dropped():
     assert handle_request(board, "get bridge.received") == b"OK %d\n" % RECORDING_LIMIT + line * (RECORDING_LIMIT // len(line))
     handle_request(board, "reset")
     assert handle_request(board, "get bridge.received.dropped") == b"OK 1\n0"
+
+
+def test_idle_connections_are_capped_and_closed():
+    board = Switchboard()
+    addr, server = start_on_free_address(lambda addr: ControlServer(board, addr, 0, read_timeout=0.5,
+                                                                    most_connections=2))
+    try:
+        threads = threading.active_count()
+
+        def connect():
+            return socket.create_connection((addr, server.port), timeout=5)
+
+        idle = [connect(), connect()]
+        with connect() as extra:
+            assert extra.makefile("rb").read() == b"ERR too many connections\n"
+        assert threading.active_count() <= threads + 2
+        # Left without a request, each is closed, and its thread ends.
+        assert [c.makefile("rb").read() for c in idle] == [b"", b""]
+        with connect() as again:
+            again.sendall(b"ping\n")
+            assert again.makefile("rb").read() == b"OK 4\npong"
+        for c in idle:
+            c.close()
+    finally:
+        server.stop()
