@@ -28,7 +28,7 @@ from sim.device_root import DeviceRoot  # noqa: E402
 from sim.event_log import MASK, is_secret, shown_setting  # noqa: E402
 from sim.ftp_server import PORT as FTP_PORT  # noqa: E402
 from sim.loopback import AUTO, FIRST_AUTO, auto_candidates, loopback_address  # noqa: E402
-from sim.switchboard import RECORDING_LIMIT, SettingRefused, Switchboard  # noqa: E402
+from sim.switchboard import LINE_COST, RECORDING_LIMIT, SettingRefused, Switchboard  # noqa: E402
 from sim.tcp_listener import AddressTaken  # noqa: E402
 
 # Each module provides Service(board, commands, root, host) with start() and stop().
@@ -54,8 +54,9 @@ def settings_help():
         lines.append(f"  {s.name} = {(MASK if is_secret(s.name) else s.default)!r}")
         lines.append(f"      {s.meaning}; takes {s.kind.accepts}")
     lines.append(f"A password is never given out: the control port, the log and the recordings show {MASK}.")
-    lines.append(f"recordings ('get KEY' on the control port; each keeps its newest {RECORDING_LIMIT >> 20} MiB of "
-                 "lines, and 'get KEY.dropped' counts the lines it dropped): " + ", ".join(board.recordings()))
+    lines.append(f"recordings ('get KEY' on the control port; each keeps its newest lines in {RECORDING_LIMIT >> 20} "
+                 f"MiB of memory, a line costing {LINE_COST} bytes beside its own, and 'get KEY.dropped' counts the "
+                 "lines it dropped): " + ", ".join(board.recordings()))
     return "\n".join(lines)
 
 

@@ -8,15 +8,19 @@ Each setting is declared with its kind (what values it accepts), its start-up
 value and a one-line meaning; that table is what --help and the control port's
 "keys" show. A value the kind does not accept is refused when it is set.
 
-A recording keeps its newest lines, RECORDING_LIMIT bytes at most, and counts
-the lines it dropped ("KEY.dropped"): what a client sends cannot grow the
-simulator without bound.
+A recording keeps its newest lines, RECORDING_LIMIT bytes of memory at most
+(each line charged LINE_COST for its object beside its bytes), and counts the
+lines it dropped ("KEY.dropped"): what a client sends cannot grow the
+simulator without bound, in long lines or short.
 """
 
 import collections
 import threading
 
 RECORDING_LIMIT = 1 << 20
+# What a line costs in memory beside its bytes: the bytes object's header and
+# allocator rounding, and its place in the deque (about 56 bytes measured).
+LINE_COST = 64
 DROPPED = ".dropped"
 
 
@@ -81,7 +85,7 @@ class Setting:
 
 
 class Recording:
-    """The newest lines recorded, RECORDING_LIMIT bytes at most; how many went before."""
+    """The newest lines recorded, RECORDING_LIMIT bytes of memory at most; how many went before."""
 
     def __init__(self):
         self._lines = collections.deque()
@@ -90,9 +94,9 @@ class Recording:
 
     def add(self, data):
         self._lines.append(bytes(data))
-        self._size += len(data)
+        self._size += len(data) + LINE_COST
         while self._size > RECORDING_LIMIT:
-            self._size -= len(self._lines.popleft())
+            self._size -= len(self._lines.popleft()) + LINE_COST
             self.dropped += 1
 
     def content(self):

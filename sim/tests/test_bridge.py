@@ -6,7 +6,7 @@ import pytest
 
 from sim import bridge
 from sim.commands import COMMAND_OKAY, CommandTable
-from sim.switchboard import RECORDING_LIMIT, Switchboard
+from sim.switchboard import LINE_COST, RECORDING_LIMIT, Switchboard
 from sim.tests.free_address import start_on_free_address
 
 
@@ -150,7 +150,7 @@ def test_a_long_run_of_long_lines_keeps_only_the_newest_recorded(sim):
     assert received.endswith(line + b"USER root\n")
     kept = received.count(b"\n")
     assert int(board.get("bridge.received.dropped")) == lines + 1 - kept
-    assert kept * len(line) > RECORDING_LIMIT - 2 * len(line), "the newest lines fill the recording"
+    assert kept * (len(line) + LINE_COST) > RECORDING_LIMIT - 2 * len(line), "the newest lines fill the recording"
 
 
 def test_idle_connections_are_capped_and_dropped(sim):

@@ -1,8 +1,10 @@
 import socket
 import threading
 
+import pytest
+
 from sim.control import ControlServer, handle_request
-from sim.switchboard import RECORDING_LIMIT, SECONDS, Switchboard
+from sim.switchboard import LINE_COST, RECORDING_LIMIT, SECONDS, Switchboard
 from sim.tests.free_address import start_on_free_address
 
 
@@ -29,18 +31,25 @@ def test_unknown_keys_values_and_verbs_are_refused():
     assert handle_request(board, "get bridge.call_delay") == b"OK 1\n0"
 
 
-def test_a_password_is_given_out_masked_and_a_recording_tells_what_it_dropped():
+def test_a_password_is_given_out_masked():
     board = Switchboard()
     board.declare("bridge.password", "tavrin")
-    board.declare_record("bridge.received")
     assert handle_request(board, "set bridge.password harbour7") == b"OK 0\n"
     assert handle_request(board, "get bridge.password") == b"OK 6\n******"
     assert board.value("bridge.password") == "harbour7"
-    line = b"x" * 1023 + b"\n"
-    for _ in range(RECORDING_LIMIT // len(line) + 5):
-        board.record("bridge.received", line)
-    assert handle_request(board, "get bridge.received.dropped") == b"OK 1\n5"
-    assert handle_request(board, "get bridge.received") == b"OK %d\n" % RECORDING_LIMIT + line * (RECORDING_LIMIT // len(line))
+
+
+@pytest.mark.parametrize("line", [b"x" * 1023 + b"\n", b"x\n"], ids=["long lines", "short lines"])
+def test_a_recording_keeps_what_fits_its_memory_and_tells_what_it_dropped(line):
+    board = Switchboard()
+    board.declare_record("bridge.received")
+    sent = RECORDING_LIMIT // len(line) + 5
+    for _ in range(sent):
+        # A line of its own, as each one read from a client is.
+        board.record("bridge.received", bytearray(line))
+    kept = RECORDING_LIMIT // (len(line) + LINE_COST)
+    assert handle_request(board, "get bridge.received") == b"OK %d\n" % (kept * len(line)) + line * kept
+    assert handle_request(board, "get bridge.received.dropped") == b"OK %d\n%d" % (len(str(sent - kept)), sent - kept)
     handle_request(board, "reset")
     assert handle_request(board, "get bridge.received.dropped") == b"OK 1\n0"
 
