@@ -29,6 +29,8 @@ set(ROMWRIGHT_DEFAULT_DEVICE_ADDRESS "192.168.129.201")
 string(REPLACE "." ", " ROMWRIGHT_DEFAULT_DEVICE_ADDRESS_NUMBERS "${ROMWRIGHT_DEFAULT_DEVICE_ADDRESS}")
 set(ROMWRIGHT_FTP_PORT 4242)
 set(ROMWRIGHT_BRIDGE_PORT 4243)
+# The PC's longest wait on the bridge: one whole exchange, greeting to answer.
+set(ROMWRIGHT_BRIDGE_EXCHANGE_LIMIT_MS 120000)
 
 # The update image: no header, every field at a fixed offset, little-endian.
 set(ROMWRIGHT_FULL_IMAGE_SIZE 0x1000000)

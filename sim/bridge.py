@@ -18,8 +18,8 @@ Settings (switchboard keys):
                    lines, separated by "|", the last one repeating; the
                    handlers are then not asked.
   bridge.idle_timeout  seconds a connection may stay without a line before it
-                   is closed; longer than the PC's longest wait (an exchange
-                   ends after two minutes there); 0 for ever.
+                   is closed; longer than the PC's longest wait (its limit on
+                   an exchange, facts.BRIDGE_EXCHANGE_LIMIT_MS); 0 for ever.
   bridge.most_connections  connections served at once; one more is answered
                    "421 Too many connections" and closed (0: no cap).
 Recordings:
@@ -53,9 +53,9 @@ LINE_TOO_LONG = "500 Line too long"
 TOO_MANY = "421 Too many connections"
 # Far above the longest line the PC sends; a longer one is read past, not kept.
 LINE_LIMIT = 4096
-# Past the PC's longest wait, its two-minute exchange limit, so a PC never
-# finds its connection gone; an idle client is not kept for ever.
-IDLE_TIMEOUT_S = 150
+# Past the PC's longest wait, its limit on an exchange, so a PC never finds
+# its connection gone; an idle client is not kept for ever.
+IDLE_TIMEOUT_S = facts.BRIDGE_EXCHANGE_LIMIT_MS // 1000 + 30
 # The PC holds one connection at a time.
 MOST_CONNECTIONS = 16
 

@@ -7,13 +7,15 @@
 
 #include <string>
 
+#include "SystemFacts.h"
+
 // How long one line may keep us waiting, in milliseconds: generous for a
 // docked handheld that is busy installing, yet bounded, so a peer that accepts
 // and never speaks fails the step instead of holding the update for ever.
 const DWORD bridgeLineLimitMs = 60000;
 // One whole exchange, greeting to answer, covering the handheld's unpacking:
 // a bridge that drips bytes cannot stretch a step without end.
-const DWORD bridgeExchangeLimitMs = 120000;
+const DWORD bridgeExchangeLimitMs = facts::bridgeExchangeLimitMs;
 
 // How a line read ended.
 enum LineEnd {

@@ -4,6 +4,7 @@ import time
 
 import pytest
 
+from cmake import facts
 from sim import bridge
 from sim.commands import COMMAND_OKAY, CommandTable
 from sim.switchboard import LINE_COST, RECORDING_LIMIT, Switchboard
@@ -185,5 +186,4 @@ def test_idle_connections_are_capped_and_dropped(sim):
 def test_the_idle_time_out_outlasts_the_pcs_longest_wait():
     board = Switchboard()
     bridge.Service(board, CommandTable(), None, "127.0.0.1")
-    # The PC gives a bridge exchange two minutes before it gives up.
-    assert float(board.value("bridge.idle_timeout")) > 120
+    assert float(board.value("bridge.idle_timeout")) > facts.BRIDGE_EXCHANGE_LIMIT_MS / 1000
