@@ -28,9 +28,11 @@ PC_MESSAGES = [
      "connection that the handheld opens to the PC."),
     ("IDS_INSTALL_FAILED",
      "The files were copied, but the handheld did not accept the request to install and start the "
-     "update program. One cause is a bridge password on the handheld other than the one the PC uses.",
-     "Set the handheld's bridge password on the PC with romwright.exe /password (see below), "
-     "then click Update again."),
+     "update program. The handheld may have been taken out of the docking station or switched off "
+     "after the copy, or its bridge password is other than the one the PC uses.",
+     "Check that the handheld is on and seated in the docking station, then click Update again. If the "
+     "message comes back, set the bridge password: close romwright.exe, run romwright.exe /password from "
+     "a command prompt in this folder (see below), then start romwright.exe again and click Update."),
     ("IDS_WORKER_FAILED",
      "Windows could not start the part of romwright.exe that does the update.",
      "Close other applications on the PC and click Update again."),
