@@ -15,6 +15,7 @@ from demo.narrator import Narrator
 from demo.pc_side import IMAGE, let_window_manager_manage, prepare_pc_folder, run_pc_side, unpack_release, wine
 from demo.waiting import UpdateFailed, wait_for
 from sim import launcher
+from sim.device_root import FLASH
 from tests.support.form_points import button_points
 from tests.support.simulator import SimulatedHandheld
 
@@ -135,7 +136,7 @@ def whole_update(workdir, build=None, version="1.30", say=print, rate=0, call_de
             narrate("handheld: flash writer " + flash)
             with open(os.path.join(folder, IMAGE), "rb") as f:
                 image = f.read()
-            with open(os.path.join(device_root, "firmware", "rom.bin"), "rb") as f:
+            with open(os.path.join(device_root, FLASH), "rb") as f:
                 rewritten = f.read() == image
     if flash != "written" or not rewritten:
         raise UpdateFailed(f"the flash was not rewritten with the image ({flash})")

@@ -5,7 +5,8 @@ them."""
 import os
 import textwrap
 
-REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+from tools.release.builds import REPO
+
 PROJECT_LICENCE = os.path.join(REPO, "LICENSE")
 
 # (file in the release's licenses folder, where it comes from, what it covers)

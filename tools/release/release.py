@@ -9,6 +9,7 @@ and nothing of a failed run is left under build/release/."""
 
 import argparse
 import hashlib
+import io
 import json
 import os
 import re
@@ -55,8 +56,11 @@ def parse(argv):
     if args.rom_version is not None and not ROM_VERSION.match(args.rom_version):
         parser.error(f"bad version '{args.rom_version}': two hexadecimal parts of one or two digits, such as 1.30")
     given = args.payload if args.payload is not None else args.image
+    what = "payload" if args.payload is not None else "image"
+    if os.path.exists(given) and not os.path.isfile(given):
+        parser.error(f"the {what} {given} is not a regular file: save it to a file and name that")
     if not os.path.isfile(given):
-        parser.error(f"no {'payload' if args.payload is not None else 'image'} file at {given}")
+        parser.error(f"no {what} file at {given}")
     return args
 
 
@@ -112,12 +116,9 @@ def package_fields(package):
 def packaged_program(package, name):
     """The program file of that name that the package installs."""
     tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", package], check=True, capture_output=True).stdout
-    with tempfile.TemporaryFile() as f:
-        f.write(tar)
-        f.seek(0)
-        with tarfile.open(fileobj=f) as archive:
-            (program,) = [m for m in archive.getmembers() if m.isfile() and os.path.basename(m.name) == name]
-            return archive.extractfile(program).read()
+    with tarfile.open(fileobj=io.BytesIO(tar)) as archive:
+        (program,) = [m for m in archive.getmembers() if m.isfile() and os.path.basename(m.name) == name]
+        return archive.extractfile(program).read()
 
 
 def sha256_sums(folder, names):

@@ -12,7 +12,6 @@ import hashlib
 import os
 import shutil
 import stat
-import struct
 import subprocess
 import tempfile
 import time
@@ -24,6 +23,7 @@ REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..")
 
 from cmake import facts  # noqa: E402
 from demo.run import whole_update  # noqa: E402
+from tools.release import pe_resources  # noqa: E402
 
 ROM_VERSION = "1.30"
 NAME = f"QV-7300-ROM-{ROM_VERSION}"
@@ -142,9 +142,7 @@ def test_shipped_exe_is_stripped_and_stamped_with_the_commit_time(releases):
     _top, ((tree, _made), _second) = releases
     with open(os.path.join(tree, "build", "release", NAME, "romwright.exe"), "rb") as f:
         exe = f.read()
-    (pe,) = struct.unpack_from("<I", exe, 0x3C)
-    (stamp,) = struct.unpack_from("<I", exe, pe + 8)
-    assert stamp == int(git(tree, "log", "-1", "--format=%ct"))
+    assert pe_resources.time_stamp(exe) == int(git(tree, "log", "-1", "--format=%ct"))
     assert b".debug_info" not in exe
 
 
@@ -163,8 +161,13 @@ def refusal_cases(top):
     short = os.path.join(top, "short.vrom")
     with open(short, "wb") as f:
         f.write(b"\0" * 1000)
+    # As a shell's <(cat payload.bin) names one.
+    pipe = os.path.join(top, "payload-pipe")
+    if not os.path.exists(pipe):
+        os.mkfifo(pipe)
     return [
         (["--payload", os.path.join(top, "missing.bin"), "--rom-version", "1.30"], 2, "no payload file at"),
+        (["--payload", pipe, "--rom-version", "1.30"], 2, f"the payload {pipe} is not a regular file"),
         (["--payload", payload(os.path.join(top, "firmware.bin"))], 2, "--payload needs --rom-version"),
         (["--payload", payload(os.path.join(top, "too-big.bin"), facts.FULL_IMAGE_SIZE + 1),
           "--rom-version", "1.30"], 1, "too-big.bin"),
