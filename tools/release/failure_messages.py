@@ -32,7 +32,8 @@ PC_MESSAGES = [
      "after the copy, or its bridge password is other than the one the PC uses.",
      "Check that the handheld is on and seated in the docking station, then click Update again. If the "
      "message comes back, set the bridge password: close romwright.exe, run romwright.exe /password from "
-     "a command prompt in this folder (see below), then start romwright.exe again and click Update."),
+     "a command prompt in this folder (see \"The bridge password\" above), then start romwright.exe again and "
+     "click Update."),
     ("IDS_WORKER_FAILED",
      "Windows could not start the part of romwright.exe that does the update.",
      "Close other applications on the PC and click Update again."),
