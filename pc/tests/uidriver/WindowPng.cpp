@@ -89,11 +89,15 @@ bool saveWindowPng(HWND window, const std::string& path) {
     return waitPainted(window) && ::GetWindowRect(window, &rect) && saveScreenAreaPng(rect, path);
 }
 
-bool saveScreenAreaPng(const RECT& rect, const std::string& path) {
-    int width = rect.right - rect.left;
-    int height = rect.bottom - rect.top;
+namespace {
+
+// The screen's pixels inside rect, 32 bits each, top row first; empty when the
+// screen could not be read.
+std::vector<unsigned char> screenPixels(const RECT& rect) {
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0)
-        return false;
+        return {};
     HDC screen = ::GetDC(nullptr);
     HDC memory = ::CreateCompatibleDC(screen);
     HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
@@ -113,7 +117,27 @@ bool saveScreenAreaPng(const RECT& rect, const std::string& path) {
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
     ::ReleaseDC(nullptr, screen);
-    return read && writePng(path, width, height, pixels);
+    if (!read)
+        pixels.clear();
+    return pixels;
+}
+
+} // namespace
+
+bool saveScreenAreaPng(const RECT& rect, const std::string& path) {
+    // A window that has painted may not be on the screen yet: under Wine what
+    // it drew reaches the display a little later. The picture is taken once
+    // two looks in a row agree, or the newest after a while.
+    std::vector<unsigned char> pixels = screenPixels(rect);
+    for (int look = 0; look < 20 && !pixels.empty(); ++look) {
+        ::Sleep(100);
+        std::vector<unsigned char> again = screenPixels(rect);
+        const bool still = again == pixels;
+        pixels.swap(again);
+        if (still)
+            break;
+    }
+    return !pixels.empty() && writePng(path, rect.right - rect.left, rect.bottom - rect.top, pixels);
 }
 
 std::string artifactPath(const std::string& name) {
