@@ -116,9 +116,9 @@ std::wstring openAttemptLogFile(const std::wstring& programDir) {
 void writeAttemptLogHeader(CDeviceLink& link, const std::wstring& logPath) {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    attemptLog("romwright.exe %s, %s%s; log started %04u-%02u-%02u %02u:%02u:%02u local time",
-               programVersion().c_str(), ROMWRIGHT_RELEASE_COMMIT[0] ? "release commit " : "not a release build",
-               ROMWRIGHT_RELEASE_COMMIT, now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+    attemptLog("romwright.exe %s, %s%s; log started %04u-%02u-%02u %02u:%02u:%02u local time", programVersion().c_str(),
+               ROMWRIGHT_RELEASE_COMMIT[0] ? "release commit " : "not a release build", ROMWRIGHT_RELEASE_COMMIT,
+               now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
     attemptLog("Windows %s", windowsVersion().c_str());
     const std::wstring programDir = link.m_path.GetProgramDir();
     attemptLog("program folder: %s", logText(programDir).c_str());

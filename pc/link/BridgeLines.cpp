@@ -4,8 +4,10 @@
 #include "BridgeProtocol.h"
 #include "LinkLogText.h"
 
-// What came back, and how its read ended, for the attempt log.
-static void logLineRead(const std::string& line, LineEnd end, DWORD limitMs) {
+// What came back, and how its read ended, for the attempt log; never the
+// password, even where the bridge repeats it.
+static void logLineRead(const std::string& read, LineEnd end, DWORD limitMs, const std::string& password) {
+    const std::string line = withoutSecret(read, password);
     if (end == LINE_FEED)
         attemptLog("bridge < %s", printableLine(line).c_str());
     else if (end == LINE_CLOSED)
@@ -70,7 +72,7 @@ bool exchangeBridgeCommand(
     LineEnd end;
     DWORD limit = lineLimit();
     std::string line = ReadLine(s, limit, &end);
-    logLineRead(line, end, limit);
+    logLineRead(line, end, limit, password);
     for (const std::string& write : writes) {
         if (end == LINE_TIMED_OUT)
             break;
@@ -78,7 +80,7 @@ bool exchangeBridgeCommand(
         attemptLog("bridge > %s", bridgeLineForLog(write).c_str());
         limit = lineLimit();
         line = ReadLine(s, limit, &end);
-        logLineRead(line, end, limit);
+        logLineRead(line, end, limit, password);
     }
     return end != LINE_TIMED_OUT && isCommandOkay(line);
 }

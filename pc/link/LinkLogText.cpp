@@ -59,3 +59,13 @@ std::string bridgeLineForLog(const std::string& line) {
         return "PASS ******";
     return printableLine(text);
 }
+
+std::string withoutSecret(const std::string& line, const std::string& secret) {
+    if (secret.empty())
+        return line;
+    std::string shown;
+    size_t at = 0;
+    for (size_t found; (found = line.find(secret, at)) != std::string::npos; at = found + secret.size())
+        shown += line.substr(at, found - at) + "******";
+    return shown + line.substr(at);
+}

@@ -22,3 +22,7 @@ std::string printableLine(const std::string& bytes, size_t maxBytes = 200);
 // A line the bridge client sends, without its line feed, as the log shows it:
 // the password of a PASS line is never written.
 std::string bridgeLineForLog(const std::string& line);
+
+// line with every occurrence of secret (when not empty) as ******: a peer that
+// echoes the password must not put it into the log.
+std::string withoutSecret(const std::string& line, const std::string& secret);

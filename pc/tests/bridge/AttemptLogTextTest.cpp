@@ -59,7 +59,14 @@ TEST(AttemptLogText, LinesAsAPersonReadsThemWithoutThePassword) {
     for (const auto& c : cases)
         EXPECT_EQ(bridgeLineForLog(c.line), c.logged) << c.logged;
 
+    EXPECT_EQ(withoutSecret("530 no user with password tavrin, tavrin", "tavrin"),
+              "530 no user with password ******, ******");
+    EXPECT_EQ(withoutSecret("530 Login incorrect", ""), "530 Login incorrect");
+
     EXPECT_EQ(printableLine("200 Command okay\r"), "200 Command okay\\r");
-    EXPECT_EQ(printableLine(std::string("\x01" "a\\\xff", 4)), "\\x01a\\\\\\xFF");
+    EXPECT_EQ(printableLine(std::string("\x01"
+                                        "a\\\xff",
+                                        4)),
+              "\\x01a\\\\\\xFF");
     EXPECT_EQ(printableLine(std::string(300, 'x')), std::string(200, 'x') + " ... (300 bytes in all)");
 }

@@ -140,8 +140,7 @@ protected:
 
     std::string Log(const std::string& path = "") {
         std::string log;
-        EXPECT_TRUE(readWholeFile(path.empty() ? m_folder + "\\" + facts::attemptLogFileName : path, log))
-            << "no log";
+        EXPECT_TRUE(readWholeFile(path.empty() ? m_folder + "\\" + facts::attemptLogFileName : path, log)) << "no log";
         return log;
     }
 
@@ -218,12 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                     IDS_COPY_FAILED,
                     {"16777215", "16777216"}},
         // The program's own limit: a minute without progress.
-        FailureCase{"StalledDataConnection",
-                    "/log",
-                    {{"ftp.stall_after", "1048576"}},
-                    false,
-                    IDS_COPY_FAILED,
-                    {"no progress"}},
+        FailureCase{
+            "StalledDataConnection", "/log", {{"ftp.stall_after", "1048576"}}, false, IDS_COPY_FAILED, {"no progress"}},
         // Another bridge password: the bridge's refusals.
         FailureCase{"BridgeLoginRefused",
                     "/log",
