@@ -1,9 +1,9 @@
 #include "DeviceLink.h"
 
+#include "AttemptLog.h"
 #include "BridgeLines.h"
 #include "BridgeProtocol.h"
 #include "BridgeSettings.h"
-#include "AttemptLog.h"
 #include "BridgeSocket.h"
 #include "DeviceAddress.h"
 #include "FtpTransfer.h"
@@ -63,7 +63,10 @@ BOOL CDeviceLink::SendBridgeCommand(std::string channel, std::string message, st
     }
     bool okay = exchangeBridgeCommand(s, command, bridgePassword(), m_dwLineLimitMs, m_dwExchangeLimitMs);
     closesocket(s);
-    attemptLog("bridge: %s", okay ? "carried out" : "not carried out (the answer was not \"200 Command okay\")");
+    if (okay)
+        attemptLog("bridge: carried out");
+    else
+        attemptLog("bridge: not carried out (the answer was not \"%s\")", bridgeCommandOkay);
     return okay ? TRUE : FALSE;
 }
 
