@@ -17,6 +17,9 @@ set(ROMWRIGHT_PACKAGE_VERSION "1.5.0-1")
 set(ROMWRIGHT_PACKAGE_FILE_NAME "${ROMWRIGHT_PACKAGE_NAME}_${ROMWRIGHT_PACKAGE_VERSION}_arm.ipk")
 set(ROMWRIGHT_PROGRAM_NAME "romwright")
 set(ROMWRIGHT_IMAGE_FILE_NAME "ospack.vrom")
+# The record "romwright.exe /log" keeps beside itself (or in the user's
+# temporary folder); the owner's read-me names it.
+set(ROMWRIGHT_ATTEMPT_LOG_FILE_NAME "romwright-log.txt")
 
 # Where the PC puts both files on the handheld, and the image's first place.
 set(ROMWRIGHT_REMOTE_FOLDER "/home/root/Documents")

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-bool isPasswordOption(const char* arguments) {
+static bool isOptionAlone(const char* arguments, const char* name) {
     if (!arguments)
         return false;
     std::string text(arguments);
@@ -15,7 +15,6 @@ bool isPasswordOption(const char* arguments) {
     text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
     if (text[0] != '/' && text[0] != '-')
         return false;
-    const char name[] = "password";
     if (text.size() != 1 + std::strlen(name))
         return false;
     for (size_t i = 0; name[i]; ++i)
@@ -23,3 +22,7 @@ bool isPasswordOption(const char* arguments) {
             return false;
     return true;
 }
+
+bool isPasswordOption(const char* arguments) { return isOptionAlone(arguments, "password"); }
+
+bool isLogOption(const char* arguments) { return isOptionAlone(arguments, "log"); }

@@ -1,6 +1,10 @@
 #include "RomwrightApp.h"
 
+#include "AppPath.h"
+#include "AttemptLog.h"
+#include "AttemptLogStart.h"
 #include "CommandLine.h"
+#include "DeviceLink.h"
 #include "GuardNames.h"
 #include "NamedMutex.h"
 #include "PasswordDlg.h"
@@ -26,13 +30,33 @@ BOOL CRomwrightApp::InitInstance() {
         return FALSE;
     }
 
+    // Only on request: the program writes no file of its own otherwise. A
+    // log that cannot be written anywhere leaves the update as it is.
+    std::wstring logPath;
+    if (isLogOption(m_lpCmdLine)) {
+        logPath = openAttemptLogFile(CAppPath().GetProgramDir());
+        CDeviceLink startingLink;
+        writeAttemptLogHeader(startingLink, logPath);
+    }
+
+    BOOL ran = RunUpdate();
+    attemptLog("program: ends");
+    closeAttemptLog();
+    return ran;
+}
+
+BOOL CRomwrightApp::RunUpdate() {
     CNamedMutex suiteGuard;
     if (suiteGuard.Create(ROMWRIGHT_SUITE_LAUNCH_MUTEX, 1, 0) != 1) {
+        attemptLog("start: the synchronisation suite's launch mutex is held; message shown: %s",
+                   messageForLog(AfxLoadString(IDS_SYNC_RUNNING)).c_str());
         ::MessageBoxA(nullptr, AfxLoadString(IDS_SYNC_RUNNING), AfxLoadString(IDS_TITLE), MB_OK);
         return FALSE;
     }
 
     if (!AfxSocketInit()) {
+        attemptLog("start: Winsock 1.1 could not be started; message shown: %s",
+                   messageForLog(AfxLoadString(IDS_SOCKETS_FAILED)).c_str());
         AfxMessageBox(IDS_SOCKETS_FAILED);
         return FALSE;
     }

@@ -10,6 +10,10 @@ public:
 
     // Runs the whole program and returns FALSE, so that it ends right after.
     BOOL InitInstance() override;
+
+private:
+    // The suite guard, the sockets and the wizard dialog.
+    BOOL RunUpdate();
 };
 
 extern CRomwrightApp theApp;

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include "AddressDlg.h"
+#include "AttemptLog.h"
+#include "AttemptLogStart.h"
 #include "FinishDlg.h"
 #include "UpdateEvent.h"
 #include "UpdateWorker.h"
@@ -15,6 +17,9 @@ static bool s_bBlinkOn = false;
 namespace {
 
 CString stepText(UINT idStep) { return AfxLoadString(idStep) + AfxLoadString(IDS_DO_NOT_REMOVE); }
+
+// The attempt log names each step by the text the user reads.
+void logStep(UINT idStep) { attemptLog("wizard: step %s", messageForLog(AfxLoadString(idStep)).c_str()); }
 
 // The six controls of the button column, in the order they are switched.
 const int kColumnControls[] = {IDC_UPDATE, IDC_IP_SETTING, IDCANCEL, IDC_UPDATE_LABEL, IDC_IP_LABEL, IDC_CANCEL_LABEL};
@@ -45,6 +50,7 @@ BOOL CRomwrightDlg::OnInitDialog() {
     SetIcon(m_hIcon, FALSE);
     SetWindowText(AfxLoadString(IDS_TITLE));
     SetInstructions(AfxLoadString(IDS_INSTRUCTIONS));
+    attemptLog("wizard: opened; checking the image");
     PostMessage(WM_UPDATE_EVENT, UEV_CHECK_IMAGE, 0);
     return TRUE;
 }
@@ -58,28 +64,39 @@ void CRomwrightDlg::OnOK() {
 void CRomwrightDlg::OnCancel() {
     if (m_bAttemptRunning)
         return;
+    attemptLog("wizard: Cancel; the program ends");
     CDialog::OnCancel();
 }
 
 int CRomwrightDlg::ShowMessage(const CString& text, UINT type) {
-    return MessageBoxA(GetSafeHwnd(), text, AfxLoadString(IDS_TITLE), type);
+    attemptLog("message shown: %s", messageForLog(text).c_str());
+    const int answer = MessageBoxA(GetSafeHwnd(), text, AfxLoadString(IDS_TITLE), type);
+    attemptLog("message closed with %s", answer == IDOK ? "OK" : answer == IDCANCEL ? "Cancel" : "another answer");
+    return answer;
 }
 
 void CRomwrightDlg::CheckImage() {
     unsigned short version = 0;
     if (m_link.ReadImageVersion(&version) != 0) {
+        attemptLog("wizard: the image cannot be read");
         ShowMessage(AfxLoadString(IDS_BAD_IMAGE));
         EndDialog(IDOK);
         return;
     }
     CString welcome = formatWelcome(AfxLoadString(IDS_WELCOME).str(), version);
-    if (ShowMessage(welcome, MB_OKCANCEL) != IDOK)
+    if (ShowMessage(welcome, MB_OKCANCEL) != IDOK) {
+        attemptLog("wizard: the welcome was not accepted; the program ends");
         EndDialog(IDOK);
+        return;
+    }
+    attemptLog("wizard: idle");
 }
 
 void CRomwrightDlg::OnUpdate() {
     m_bAttemptRunning = TRUE;
+    attemptLog("wizard: Update pressed; the handheld's address is %s", m_link.AddressText().c_str());
     EnableControls(FALSE);
+    logStep(IDS_CHECKING);
     SetInstructions(stepText(IDS_CHECKING));
     SetStatus(AfxLoadString(IDS_PLEASE_WAIT));
     if (!startUpdateWorker(this)) {
@@ -93,6 +110,7 @@ void CRomwrightDlg::ReturnToIdle() {
     SetInstructions(AfxLoadString(IDS_INSTRUCTIONS));
     SetStatus(CString());
     m_bAttemptRunning = FALSE;
+    attemptLog("wizard: idle");
 }
 
 LRESULT CRomwrightDlg::OnUpdateEvent(WPARAM wParam, LPARAM lParam) {
@@ -100,6 +118,7 @@ LRESULT CRomwrightDlg::OnUpdateEvent(WPARAM wParam, LPARAM lParam) {
     switch (wParam) {
     case UEV_PROBE_DONE:
         if (lParam == 0) {
+            logStep(IDS_TRANSFERRING);
             SetInstructions(stepText(IDS_TRANSFERRING));
             if (pProgress) {
                 pProgress->SendMessage(PBM_SETRANGE32, 0, 100);
@@ -116,6 +135,7 @@ LRESULT CRomwrightDlg::OnUpdateEvent(WPARAM wParam, LPARAM lParam) {
         if (pProgress)
             pProgress->ShowWindow(SW_HIDE);
         if (lParam == 0) {
+            logStep(IDS_INSTALLING);
             SetInstructions(stepText(IDS_INSTALLING));
         } else {
             ShowMessage(AfxLoadString(IDS_COPY_FAILED));
@@ -125,9 +145,12 @@ LRESULT CRomwrightDlg::OnUpdateEvent(WPARAM wParam, LPARAM lParam) {
     case UEV_INSTALL_DONE:
         if (lParam == 0) {
             SetStatus(CString());
+            logStep(IDS_SETUP_DONE);
             SetInstructions(AfxLoadString(IDS_SETUP_DONE));
+            attemptLog("wizard: completion dialog shown");
             CFinishDlg finish;
             finish.DoModal();
+            attemptLog("wizard: completion dialog closed; the program ends");
             // The worker has nothing left to do but return: the dialog may end.
             m_bAttemptRunning = FALSE;
             OnOK();
@@ -209,5 +232,8 @@ void CRomwrightDlg::OnIpSetting() {
         m_link.m_nAddr2 = static_cast<int>(address.m_nOctet2);
         m_link.m_nAddr3 = static_cast<int>(address.m_nOctet3);
         m_link.m_nAddr4 = static_cast<int>(address.m_nOctet4);
+        attemptLog("wizard: IP Setting: the address is now %s", m_link.AddressText().c_str());
+    } else {
+        attemptLog("wizard: IP Setting cancelled: the address stays %s", m_link.AddressText().c_str());
     }
 }

@@ -1,5 +1,6 @@
 #include "UpdateWorker.h"
 
+#include "AttemptLog.h"
 #include "DeviceLink.h"
 #include "RomwrightDlg.h"
 #include "UpdateEvent.h"
@@ -28,8 +29,11 @@ void sendLast(CStayAwake& awake, HWND hDlg, WPARAM code, LPARAM failed) {
 
 void runUpdateSteps(CDeviceLink& link, HWND hDlg) {
     CStayAwake awake;
+    const DWORD start = GetTickCount();
+    attemptLog("attempt: started, address %s", link.AddressText().c_str());
 
     if (!link.CheckConnection()) {
+        attemptLog("attempt: FAILED at the connection probe after %lu ms", GetTickCount() - start);
         sendLast(awake, hDlg, UEV_PROBE_DONE, 1);
         return;
     }
@@ -37,12 +41,17 @@ void runUpdateSteps(CDeviceLink& link, HWND hDlg) {
 
     const ProgressTarget progress = {hDlg, WM_UPDATE_EVENT, UEV_PROGRESS};
     if (!link.TransferFiles(progress)) {
+        attemptLog("attempt: FAILED at the file transfer after %lu ms", GetTickCount() - start);
         sendLast(awake, hDlg, UEV_TRANSFER_DONE, 1);
         return;
     }
     SendMessage(hDlg, WM_UPDATE_EVENT, UEV_TRANSFER_DONE, 0);
 
     BOOL installed = link.InstallAndStart();
+    if (installed)
+        attemptLog("attempt: succeeded after %lu ms", GetTickCount() - start);
+    else
+        attemptLog("attempt: FAILED at the install-and-start request after %lu ms", GetTickCount() - start);
     sendLast(awake, hDlg, UEV_INSTALL_DONE, installed ? 0 : 1);
 }
 

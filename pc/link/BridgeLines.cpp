@@ -1,6 +1,22 @@
 #include "BridgeLines.h"
 
+#include "AttemptLog.h"
 #include "BridgeProtocol.h"
+#include "LinkLogText.h"
+
+// What came back, and how its read ended, for the attempt log; never the
+// password, even where the bridge repeats it.
+static void logLineRead(const std::string& read, LineEnd end, DWORD limitMs, const std::string& password) {
+    const std::string line = withoutSecret(read, password);
+    if (end == LINE_FEED)
+        attemptLog("bridge < %s", printableLine(line).c_str());
+    else if (end == LINE_CLOSED)
+        attemptLog("bridge: connection closed by the handheld%s%s",
+                   line.empty() ? "" : " after: ", printableLine(line).c_str());
+    else
+        attemptLog("bridge: no line from the handheld within %s%s%s", secondsText(limitMs).c_str(),
+                   line.empty() ? "" : " after: ", printableLine(line).c_str());
+}
 
 std::string ReadLine(SOCKET s, DWORD limitMs, LineEnd* pEnd) {
     LineEnd end = LINE_CLOSED;
@@ -54,12 +70,17 @@ bool exchangeBridgeCommand(
     };
     const std::string writes[] = {bridgeUserLine(), bridgePasswordLine(password), commandLine};
     LineEnd end;
-    std::string line = ReadLine(s, lineLimit(), &end);
+    DWORD limit = lineLimit();
+    std::string line = ReadLine(s, limit, &end);
+    logLineRead(line, end, limit, password);
     for (const std::string& write : writes) {
         if (end == LINE_TIMED_OUT)
             break;
         SendString(s, write);
-        line = ReadLine(s, lineLimit(), &end);
+        attemptLog("bridge > %s", bridgeLineForLog(write).c_str());
+        limit = lineLimit();
+        line = ReadLine(s, limit, &end);
+        logLineRead(line, end, limit, password);
     }
     return end != LINE_TIMED_OUT && isCommandOkay(line);
 }

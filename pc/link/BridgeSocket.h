@@ -17,5 +17,6 @@ sockaddr_in bridgeSocketAddress(const unsigned char addressBytes[4]);
 
 // A connected, blocking socket that the caller closes, or INVALID_SOCKET (-1)
 // when the socket cannot be made or bound or the connect fails or takes longer
-// than connectLimitMs.
-SOCKET openBridgeSocket(const sockaddr_in& to, DWORD connectLimitMs);
+// than connectLimitMs. *pError (when given) is then the system's reason,
+// WSAETIMEDOUT for a connect that got no answer in time; 0 when connected.
+SOCKET openBridgeSocket(const sockaddr_in& to, DWORD connectLimitMs, DWORD* pError = nullptr);

@@ -1,5 +1,6 @@
 #include "DeviceLink.h"
 
+#include "AttemptLog.h"
 #include "BridgeLines.h"
 #include "BridgeProtocol.h"
 #include "BridgeSettings.h"
@@ -7,6 +8,7 @@
 #include "DeviceAddress.h"
 #include "FtpTransfer.h"
 #include "ImageVersionProbe.h"
+#include "LinkLogText.h"
 #include "SystemFacts.h"
 #include "VersionRecord.h"
 
@@ -26,10 +28,19 @@ sockaddr_in CDeviceLink::BridgeAddress() const {
     return bridgeSocketAddress(bytes);
 }
 
-SOCKET CDeviceLink::OpenBridgeSocket() { return openBridgeSocket(BridgeAddress(), m_dwConnectLimitMs); }
+// The connect's outcome goes to the attempt log under who is asking.
+static SOCKET openLoggedBridgeSocket(const CDeviceLink& link, const char* who) {
+    DWORD error = 0;
+    SOCKET s = openBridgeSocket(link.BridgeAddress(), link.m_dwConnectLimitMs, &error);
+    attemptLog("%s: %s port %u: %s", who, link.AddressText().c_str(), static_cast<unsigned>(bridgePort),
+               connectOutcomeText(error, link.m_dwConnectLimitMs).c_str());
+    return s;
+}
+
+SOCKET CDeviceLink::OpenBridgeSocket() { return openLoggedBridgeSocket(*this, "bridge"); }
 
 BOOL CDeviceLink::CheckConnection() {
-    SOCKET s = OpenBridgeSocket();
+    SOCKET s = openLoggedBridgeSocket(*this, "probe");
     if (s == INVALID_SOCKET)
         return FALSE;
     closesocket(s);
@@ -44,11 +55,18 @@ BOOL CDeviceLink::SendBridgeCommand(std::string channel, std::string message, st
     EscapeArgument(argument);
     const std::string command = bridgeCommandLine(channel, message, argument);
 
+    attemptLog("bridge: command %s %s", channel.c_str(), message.c_str());
     SOCKET s = OpenBridgeSocket();
-    if (s == INVALID_SOCKET)
+    if (s == INVALID_SOCKET) {
+        attemptLog("bridge: not sent");
         return FALSE;
+    }
     bool okay = exchangeBridgeCommand(s, command, bridgePassword(), m_dwLineLimitMs, m_dwExchangeLimitMs);
     closesocket(s);
+    if (okay)
+        attemptLog("bridge: carried out");
+    else
+        attemptLog("bridge: not carried out (the answer was not \"%s\")", bridgeCommandOkay);
     return okay ? TRUE : FALSE;
 }
 
@@ -59,6 +77,8 @@ BOOL CDeviceLink::InstallAndStart() {
     // counts only when both were carried out.
     const BOOL installed = SendBridgeCommand("QPE/Package", "installPackage(QString)", facts::remotePackagePath);
     const BOOL started = SendBridgeCommand("QPE/System", "execute(QString)", facts::programName);
+    attemptLog("install: package install %s, program start %s", installed ? "carried out" : "NOT carried out",
+               started ? "carried out" : "NOT carried out");
     return installed && started ? TRUE : FALSE;
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "AppPath.h"
+#include "AttemptLog.h"
+#include "LinkLogText.h"
 #include "LocalFileSize.h"
 #include "PeerSockets.h"
 #include "ProgramFile.h"
@@ -47,6 +49,37 @@ void setClientLimits(HINTERNET client, DWORD connectLimitMs, DWORD stallLimitMs)
         InternetSetOptionA(client, option, &stallLimitMs, sizeof stallLimitMs);
 }
 
+// The server's own answer to the client's last command, one log line each.
+void logServerAnswer() {
+    DWORD error = 0;
+    char text[2048];
+    DWORD length = sizeof text;
+    if (!InternetGetLastResponseInfoA(&error, text, &length) || length == 0)
+        return;
+    const std::string answer(text, length < sizeof text ? length : sizeof text - 1);
+    size_t at = 0;
+    while (at < answer.size()) {
+        size_t end = answer.find('\n', at);
+        std::string line = answer.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!line.empty() && line[line.size() - 1] == '\r')
+            line.erase(line.size() - 1);
+        if (!line.empty())
+            attemptLog("ftp < %s", printableLine(line).c_str());
+        at = end == std::string::npos ? answer.size() : end + 1;
+    }
+}
+
+// A client call's outcome: its error by name when it failed, and the server's answer.
+bool logged(bool ok, const char* what, const char* on = "") {
+    const DWORD error = ok ? 0 : GetLastError();
+    if (!ok)
+        attemptLog("ftp: %s%s%s failed: %s", what, *on ? " " : "", on, errorWithName(error).c_str());
+    logServerAnswer();
+    if (!ok)
+        SetLastError(error);
+    return ok;
+}
+
 // Whatever the client reports of a session's handles is traffic with the handheld.
 void CALLBACK onClientStatus(HINTERNET, DWORD_PTR context, DWORD, LPVOID, DWORD) {
     if (context)
@@ -62,7 +95,8 @@ CFtpSession::CFtpSession(const std::string& serverAddress,
                          DWORD stallLimitMs,
                          RemoteCleanup deleteOnly)
     : m_hClient(nullptr), m_hConnection(nullptr), m_hRemote(nullptr), m_hFind(nullptr), m_hLocal(nullptr),
-      m_cleanup(deleteNothing), m_serverAddress(serverAddress), m_programDir(programDir), m_progress(progress),
+      m_cleanup(deleteNothing), m_doing("starting"), m_doingOn(nullptr), m_failedAt(nullptr), m_failedOn(nullptr),
+      m_serverAddress(serverAddress), m_programDir(programDir), m_progress(progress),
       m_dwConnectLimitMs(connectLimitMs), m_dwStallLimitMs(stallLimitMs), m_deleteOnly(deleteOnly),
       m_peerAddress(inet_addr(serverAddress.c_str())) {
     InitializeCriticalSection(&m_lock);
@@ -124,14 +158,32 @@ void CFtpSession::Interrupt() {
     Close(m_hClient);
 }
 
+void CFtpSession::Doing(const char* what, const char* on) {
+    m_doingOn = on;
+    m_doing = what;
+}
+
 bool CFtpSession::OpenSession() {
     if (!Keep(m_hClient, InternetOpenA(programFileTitle().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)))
         return false;
     setClientLimits(m_hClient, m_dwConnectLimitMs, m_dwStallLimitMs);
     InternetSetStatusCallback(m_hClient, onClientStatus);
     // No INTERNET_FLAG_PASSIVE: the handheld's server is used in active mode.
-    if (!Keep(m_hConnection, InternetConnectA(m_hClient, m_serverAddress.c_str(), ftpPort, ftpUser, ftpPassword,
-                                              INTERNET_SERVICE_FTP, 0, Context())))
+    Doing("logging in");
+    attemptLog("ftp: connect to %s port %u", m_serverAddress.c_str(), static_cast<unsigned>(ftpPort));
+    attemptLog("ftp > USER %s", ftpUser);
+    attemptLog("ftp > PASS ******");
+    HINTERNET connection = InternetConnectA(m_hClient, m_serverAddress.c_str(), ftpPort, ftpUser, ftpPassword,
+                                            INTERNET_SERVICE_FTP, 0, Context());
+    if (!connection) {
+        const DWORD error = GetLastError();
+        attemptLog("ftp: connect to %s port %u failed: %s", m_serverAddress.c_str(), static_cast<unsigned>(ftpPort),
+                   errorWithName(error).c_str());
+        logServerAnswer();
+    } else {
+        logServerAnswer();
+    }
+    if (!Keep(m_hConnection, connection))
         return false;
     // A login is a few short lines and must end within the limit whatever
     // comes meanwhile; after it, a listing or an upload that moves is no stall.
@@ -152,7 +204,9 @@ BOOL CFtpSession::Run() {
     BOOL ok = FALSE;
     if (OpenSession()) {
         if (m_deleteOnly != deleteNothing) {
-            ok = FtpSetCurrentDirectoryA(m_hConnection, remoteDirectory);
+            Doing("changing the directory to", remoteDirectory);
+            attemptLog("ftp > CWD %s", remoteDirectory);
+            ok = logged(FtpSetCurrentDirectoryA(m_hConnection, remoteDirectory), "CWD", remoteDirectory);
             if (ok)
                 FailAfterCleanup(m_deleteOnly);
         } else {
@@ -167,8 +221,12 @@ BOOL CFtpSession::Run() {
 // The size a fresh listing from the server reports for name.
 bool CFtpSession::RemoteListedSize(const char* name, unsigned long long& size) {
     WIN32_FIND_DATAA entry;
-    if (!Keep(m_hFind, FtpFindFirstFileA(m_hConnection, name, &entry, INTERNET_FLAG_RELOAD, Context())))
+    Doing("listing", name);
+    attemptLog("ftp > LIST %s", name);
+    if (!Keep(m_hFind, FtpFindFirstFileA(m_hConnection, name, &entry, INTERNET_FLAG_RELOAD, Context()))) {
+        logged(false, "LIST", name);
         return false;
+    }
     bool found = false;
     do {
         if (sameFileName(entry.cFileName, name)) {
@@ -183,22 +241,37 @@ bool CFtpSession::RemoteListedSize(const char* name, unsigned long long& size) {
 
 bool CFtpSession::RemoteSizeIs(const char* remoteName, unsigned long long localSize) {
     unsigned long long remote = 0;
-    return RemoteListedSize(remoteName, remote) && remote == localSize;
+    if (!RemoteListedSize(remoteName, remote)) {
+        if (!GivenUp())
+            attemptLog("ftp: listed %s: not on the handheld, %llu bytes here", remoteName, localSize);
+        return false;
+    }
+    attemptLog("ftp: listed %s: %llu bytes on the handheld, %llu bytes here%s", remoteName, remote, localSize,
+               remote == localSize ? "" : ": the sizes differ");
+    return remote == localSize;
 }
 
 BOOL CFtpSession::FailAfterCleanup(RemoteCleanup cleanup) {
     // Best effort: a file that is not there is as good as deleted. Once given
     // up, the watcher deletes through a connection of its own.
-    if (!GivenUp() && cleanup != deleteNothing)
-        FtpDeleteFileA(m_hConnection, packageName);
-    if (!GivenUp() && cleanup == deletePackageAndImage)
-        FtpDeleteFileA(m_hConnection, imageName);
+    m_failedAt = m_doing;
+    m_failedOn = m_doingOn;
+    const char* const names[] = {packageName, imageName};
+    for (int i = 0; i < 2; ++i) {
+        if (GivenUp() || cleanup == deleteNothing || (i == 1 && cleanup != deletePackageAndImage))
+            break;
+        Doing("deleting", names[i]);
+        attemptLog("ftp > DELE %s", names[i]);
+        logged(FtpDeleteFileA(m_hConnection, names[i]) != FALSE, "DELE", names[i]);
+    }
     return FALSE;
 }
 
 // Everything after the login, on the open connection.
 BOOL CFtpSession::SendBothFiles() {
-    if (!FtpSetCurrentDirectoryA(m_hConnection, remoteDirectory) || GivenUp())
+    Doing("changing the directory to", remoteDirectory);
+    attemptLog("ftp > CWD %s", remoteDirectory);
+    if (!logged(FtpSetCurrentDirectoryA(m_hConnection, remoteDirectory) != FALSE, "CWD", remoteDirectory) || GivenUp())
         return FALSE;
     Progress();
 
@@ -209,13 +282,20 @@ BOOL CFtpSession::SendBothFiles() {
     // bytes sent and the size the handheld must report all come from it.
     unsigned long long packageSize = 0;
     unsigned long long imageSize = 0;
-    if (!listedFileSize(packagePath, packageSize) || !listedFileSize(imagePath, imageSize))
+    Doing("sizing the local files");
+    if (!listedFileSize(packagePath, packageSize) || !listedFileSize(imagePath, imageSize)) {
+        attemptLog("ftp: a local file is missing: %s", errorWithName(GetLastError()).c_str());
         return FailAfterCleanup(deletePackage);
-    if (packageSize > largestTransfer || imageSize > largestTransfer - packageSize)
+    }
+    if (packageSize > largestTransfer || imageSize > largestTransfer - packageSize) {
+        attemptLog("ftp: the two files are too large together: %llu bytes", packageSize + imageSize);
         return FailAfterCleanup(deletePackage);
+    }
     const long long total = static_cast<long long>(packageSize + imageSize);
-    if (total == 0)
+    if (total == 0) {
+        attemptLog("ftp: both local files are empty");
         return FailAfterCleanup(deletePackage);
+    }
 
     m_cleanup = deletePackage;
     if (!UploadFile(m_hConnection, packagePath, packageName, m_progress, packageSize, total, 0, *this) ||
@@ -239,14 +319,24 @@ BOOL UploadFile(HINTERNET hConnect,
                 long long nTotal,
                 long long nOffset,
                 CFtpSession& session) {
-    if (!session.KeepLocal(
-            CreateFileW(localPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)))
+    const char* const on = remoteName == imageName ? imageName : remoteName == packageName ? packageName : "a file";
+    session.Doing("opening the local file", on);
+    HANDLE local = CreateFileW(localPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+    if (local == INVALID_HANDLE_VALUE)
+        attemptLog("ftp: the local %s cannot be opened: %s", on, errorWithName(GetLastError()).c_str());
+    if (!session.KeepLocal(local))
         return FALSE;
-    if (!session.Keep(session.m_hRemote, FtpOpenFileA(hConnect, remoteName.c_str(), GENERIC_WRITE,
-                                                      FTP_TRANSFER_TYPE_BINARY, session.Context()))) {
+    session.Doing("starting to send", on);
+    attemptLog("ftp > STOR %s", remoteName.c_str());
+    HINTERNET remote = FtpOpenFileA(hConnect, remoteName.c_str(), GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY,
+                                    session.Context());
+    logged(remote != nullptr, "STOR", remoteName.c_str());
+    if (!session.Keep(session.m_hRemote, remote)) {
         session.CloseLocal();
         return FALSE;
     }
+    session.Doing("sending", on);
     session.LimitSendQueue();
 
     // The file must still be as large as it was sized: what is sent and what
@@ -273,6 +363,9 @@ BOOL UploadFile(HINTERNET hConnect,
             DWORD written = 0;
             ok = InternetWriteFile(session.m_hRemote, buffer.get() + done, piece, &written) && written == piece &&
                  !session.GivenUp();
+            if (!ok && !session.GivenUp())
+                attemptLog("ftp: sending %s failed after %lld of %lld bytes: %s", on, sent - chunk + done, size,
+                           errorWithName(GetLastError()).c_str());
             if (ok)
                 session.Progress();
         }
@@ -284,8 +377,12 @@ BOOL UploadFile(HINTERNET hConnect,
     }
 
     // Closing the remote file is what completes it on the server.
+    if (ok)
+        session.Doing("completing", on);
     session.Close(session.m_hRemote);
     session.CloseLocal();
+    if (ok && !session.GivenUp())
+        attemptLog("ftp: sent %s: %lld bytes", on, size);
     return ok && !session.GivenUp();
 }
 
@@ -299,9 +396,16 @@ BOOL transferUpdateFiles(const std::string& serverAddress,
     if (!transfer)
         return FALSE;
     BOOL ok = runWatched(transfer, stallLimitMs);
-    const RemoteCleanup cleanup = transfer->GivenUp() ? transfer->m_cleanup : deleteNothing;
+    const bool givenUp = transfer->GivenUp();
+    const RemoteCleanup cleanup = givenUp ? transfer->m_cleanup : deleteNothing;
+    const char* const doing = transfer->m_failedAt && !givenUp ? transfer->m_failedAt : transfer->m_doing;
+    const char* const doingOn = transfer->m_failedAt && !givenUp ? transfer->m_failedOn : transfer->m_doingOn;
     transfer->Release();
+    if (givenUp)
+        attemptLog("ftp: given up: no progress from the handheld for %s (while %s%s%s)",
+                   secondsText(stallLimitMs).c_str(), doing, doingOn ? " " : "", doingOn ? doingOn : "");
     if (cleanup != deleteNothing) {
+        attemptLog("ftp: clean-up on a new connection");
         // The stalled connection is of no more use: what it sent goes through a fresh one.
         CFtpSession* sweep = new (std::nothrow)
             CFtpSession(serverAddress, programDir, noProgressTarget, connectLimitMs, stallLimitMs, cleanup);
@@ -310,5 +414,9 @@ BOOL transferUpdateFiles(const std::string& serverAddress,
             sweep->Release();
         }
     }
+    if (ok)
+        attemptLog("transfer: done");
+    else
+        attemptLog("transfer: failed at %s%s%s", doing, doingOn ? " " : "", doingOn ? doingOn : "");
     return ok;
 }

@@ -59,6 +59,14 @@ public:
     HANDLE m_hLocal; // null when none, as the others
     // What a stall at this point leaves to delete.
     volatile RemoteCleanup m_cleanup;
+    // The step under way, for the attempt log: what (static text) and on
+    // which file (static text, or null).
+    const char* volatile m_doing;
+    const char* volatile m_doingOn;
+    // The step that failed, before any clean-up.
+    const char* m_failedAt;
+    const char* m_failedOn;
+    void Doing(const char* what, const char* on = nullptr);
 
 private:
     bool KeepIn(void*& slot, void* handle, BOOL(WINAPI* close)(void*));

@@ -16,3 +16,18 @@ TEST(CommandLine, OnlyThePasswordOptionAloneSetsThePassword) {
         EXPECT_EQ(isPasswordOption(c.arguments), c.password) << "arguments: '" << c.arguments << "'";
     EXPECT_FALSE(isPasswordOption(nullptr));
 }
+
+TEST(CommandLine, OnlyTheLogOptionAloneKeepsALog) {
+    struct Case {
+        const char* arguments;
+        bool log;
+    };
+    const Case cases[] = {
+        {"/log", true},   {"-LOG", true}, {" /Log\t", true},         {"", false},          {"/lo", false},
+        {"/logs", false}, {"log", false}, {"/log /password", false}, {"/password", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isLogOption(c.arguments), c.log) << "arguments: '" << c.arguments << "'";
+    EXPECT_FALSE(isLogOption(nullptr));
+    EXPECT_FALSE(isPasswordOption("/log"));
+}

@@ -13,7 +13,9 @@ bool hasControls(HWND window, std::initializer_list<int> ids) {
 
 } // namespace
 
-bool WizardProcess::Start(const std::string& folder) { return m_run.start(folder + "\\romwright.exe", folder); }
+bool WizardProcess::Start(const std::string& folder, const std::string& arguments) {
+    return m_run.start(folder + "\\romwright.exe", folder, arguments);
+}
 
 HWND WizardProcess::FindWindowNow(const std::function<bool(HWND)>& accept) const {
     for (HWND window : windowsOf(m_run.processId()))

@@ -18,8 +18,9 @@ inline bool waitUntil(const std::function<bool()>& condition) { return waitUntil
 
 class WizardProcess {
 public:
-    // Runs folder\romwright.exe as the shell does, in that folder.
-    bool Start(const std::string& folder);
+    // Runs folder\romwright.exe as the shell does, in that folder, with the
+    // arguments given.
+    bool Start(const std::string& folder, const std::string& arguments = "");
     bool Running() const { return m_run.running(); }
     DWORD ProcessId() const { return m_run.processId(); }
 

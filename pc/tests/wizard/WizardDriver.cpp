@@ -14,8 +14,8 @@ std::string programString(UINT id) {
     return std::string(text, length > 0 ? length : 0);
 }
 
-HWND startToIdle(WizardProcess& program, const std::string& folder) {
-    if (!program.Start(folder))
+HWND startToIdle(WizardProcess& program, const std::string& folder, const std::string& arguments) {
+    if (!program.Start(folder, arguments))
         return nullptr;
     HWND box = program.WaitForMessageBox();
     HWND wizard = program.WaitForWizard();

@@ -16,7 +16,7 @@ std::string programPath();
 
 // Starts folder\romwright.exe and answers its welcome box with OK: the wizard,
 // idle, or nullptr when it did not get there.
-HWND startToIdle(WizardProcess& program, const std::string& folder);
+HWND startToIdle(WizardProcess& program, const std::string& folder, const std::string& arguments = "");
 
 // IP Setting, the four numbers typed, OK; false when the address dialog did not
 // come and go.
