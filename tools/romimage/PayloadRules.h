@@ -12,6 +12,4 @@ constexpr unsigned long shortPayloadLimit = 0x800000;
 
 // Why an image must not be built from payload, with the offset where that
 // shows; empty when it may. recordOffset: where the tagged record goes.
-std::string payloadRefusal(const std::vector<unsigned char>& payload,
-                           unsigned long recordOffset,
-                           bool shortAllowed);
+std::string payloadRefusal(const std::vector<unsigned char>& payload, unsigned long recordOffset, bool shortAllowed);
