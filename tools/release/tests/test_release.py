@@ -106,7 +106,8 @@ def test_two_clones_give_the_same_zip_whatever_a_build_folder_held(releases):
     assert sha256(zips[0]) == sha256(zips[1])
     program = package_contents.installed_file(os.path.join(second, "build", "release", NAME, facts.PACKAGE_FILE_NAME),
                                               f"{facts.PROGRAM_FOLDER}/{facts.PROGRAM_NAME}")
-    assert f"/lib/modules/{SHIPPED_KERNEL_RELEASE}/".encode() in program
+    # The module's path is joined at run time from the release name's own string.
+    assert b"\0" + SHIPPED_KERNEL_RELEASE.encode() + b"\0" in program
     assert LEFTOVER_KERNEL_RELEASE.encode() not in program
 
 
