@@ -17,6 +17,8 @@ ExternalProject_Add(romwright
     -DROMWRIGHT_WERROR=${ROMWRIGHT_WERROR}
     -DROMWRIGHT_PROGRAM_DIR=${ROMWRIGHT_PROGRAM_DIR}
     -DROMWRIGHT_SOURCE_DATE_EPOCH=${ROMWRIGHT_SOURCE_DATE_EPOCH}
+    # No ";" in it (the release refuses one): it would split this list.
+    -DROMWRIGHT_SUPPORT_URL=${ROMWRIGHT_SUPPORT_URL}
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target romwright
   INSTALL_COMMAND ""
   # Its own build decides what is out of date.

@@ -21,6 +21,17 @@ set(ROMWRIGHT_IMAGE_FILE_NAME "ospack.vrom")
 # temporary folder); the owner's read-me names it.
 set(ROMWRIGHT_ATTEMPT_LOG_FILE_NAME "romwright-log.txt")
 
+# Where the handheld's launcher finds an application: its entry under apps/
+# (in the folder of its launcher category), its program in bin/, and the
+# picture its entry's Icon names (without .png) in pics/.
+set(ROMWRIGHT_QPE_PREFIX "/opt/QtPalmtop")
+set(ROMWRIGHT_LAUNCHER_ENTRIES "${ROMWRIGHT_QPE_PREFIX}/apps")
+set(ROMWRIGHT_LAUNCHER_CATEGORY "Applications")
+set(ROMWRIGHT_PROGRAM_FOLDER "${ROMWRIGHT_QPE_PREFIX}/bin")
+set(ROMWRIGHT_PICTURE_FOLDER "${ROMWRIGHT_QPE_PREFIX}/pics")
+# The launcher's size for an application's picture.
+set(ROMWRIGHT_ICON_SIZE 32)
+
 # Where the PC puts both files on the handheld, and the image's first place.
 set(ROMWRIGHT_REMOTE_FOLDER "/home/root/Documents")
 set(ROMWRIGHT_IMAGE_SUBFOLDER "application/octet-stream")

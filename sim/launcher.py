@@ -2,7 +2,8 @@
 
 An application is known by a launcher entry (a .desktop file under
 /opt/QtPalmtop/apps) whose Exec names it; its program is
-/opt/QtPalmtop/bin/<name>, and it is started only if the package installer
+/opt/QtPalmtop/bin/<name>, and the picture its Icon names is
+/opt/QtPalmtop/pics/<icon>.png (the folders are system facts). It is started only if the package installer
 installed it and it is unchanged since (never a file that arrived by FTP or
 any other way). One copy of an application runs at a time.
 
@@ -48,8 +49,9 @@ from sim.package_installer import MalformedPackage, read_package, streamed_membe
 from sim.event_log import shown
 from sim.switchboard import TEXT, choice, whole_number
 
-APPS = "/opt/QtPalmtop/apps"
-BIN = "/opt/QtPalmtop/bin"
+APPS = facts.LAUNCHER_ENTRIES
+BIN = facts.PROGRAM_FOLDER
+PICS = facts.PICTURE_FOLDER
 APP_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9_.-]*\Z")
 
 log = logging.getLogger("launcher")
@@ -66,17 +68,30 @@ UNKNOWN_APPLICATION = "500 Application not found"
 START_FAILED = "500 Application could not be started"
 
 
-def entry_exec(path):
-    """The Exec value of a launcher entry, or None."""
+def entry_value(path, wanted):
+    """The value of one key of a launcher entry, or None."""
     try:
         with open(path, encoding="utf-8", errors="replace") as f:
             for line in f:
                 key, _, value = line.strip().partition("=")
-                if key == "Exec":
+                if key == wanted:
                     return value.strip()
     except OSError:
         pass
     return None
+
+
+def entry_exec(path):
+    return entry_value(path, "Exec")
+
+
+def entry_icon(path):
+    """Where the launcher finds the picture the entry's Icon names (the name
+    without .png, in the pictures folder), as a device path; None without one."""
+    icon = entry_value(path, "Icon")
+    if not icon or not APP_NAME.match(icon):
+        return None
+    return f"{PICS}/{icon}.png"
 
 
 def is_arm_program(path):

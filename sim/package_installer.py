@@ -1,7 +1,10 @@
 """The handheld's package installer behind "QPE/Package installPackage(QString)".
 
-A package is an ar archive of debian-binary ("2.0"), control.tar.gz (holding
-./control) and data.tar.gz (the files, relative to the root). Only packages
+A package holds debian-binary ("2.0"), control.tar.gz (holding ./control) and
+data.tar.gz (the files, relative to the root), in that order, either as a
+gzipped tar of ./debian-binary, ./control.tar.gz, ./data.tar.gz (the form the
+handheld's installer of its era reads) or as an ar archive (which later
+installers also read). Only packages
 under /home/root/Documents are installed, where the PC uploads them. The
 archive is checked whole before anything is written: no member may leave the
 device root, reach the files that stand for the machine (the firmware folder,
@@ -33,6 +36,7 @@ from sim.event_log import shown
 from sim.switchboard import COUNT
 
 AR_MAGIC = b"!<arch>\n"
+GZIP_MAGIC = b"\x1f\x8b"
 MEMBERS = ["debian-binary", "control.tar.gz", "data.tar.gz"]
 INFO_FOLDER = "/usr/lib/ipkg/info"
 DEFAULT_UNPACK_LIMIT = 64 << 20
@@ -92,6 +96,32 @@ class UnpackBudget:
 
 # What a damaged archive raises from the tar and gzip readers.
 UNREADABLE = (OSError, EOFError, zlib.error, tarfile.TarError, ValueError, UnicodeError)
+
+
+def tar_members(data, budget):
+    """[(name, bytes)] of a gzipped tar of plain files, in order, names
+    without their leading ./; what it unpacks to is counted first."""
+    members = []
+    try:
+        with tarfile.open(fileobj=io.BytesIO(data), mode="r|gz") as archive:
+            counted = 0
+            for info in archive:
+                budget.spend(archive.offset - counted + info.size)
+                counted = archive.offset + info.size
+                if not info.isreg() or info.issparse():
+                    raise MalformedPackage(f"outer member is not a plain file: {shown(info.name)}")
+                name = info.name[2:] if info.name.startswith("./") else info.name
+                members.append((name, archive.extractfile(info).read()))
+    except UNREADABLE as e:
+        raise MalformedPackage(f"unreadable archive: {e}") from None
+    return members
+
+
+def package_members(data, budget):
+    """[(name, bytes)] of either form of package."""
+    if data.startswith(GZIP_MAGIC):
+        return tar_members(data, budget)
+    return ar_members(data)
 
 
 def checked_name(raw):
@@ -186,7 +216,7 @@ def read_package(data, limit):
     """(control fields, control text, data archive), or MalformedPackage.
     Every member of both archives is checked; nothing is written."""
     budget = UnpackBudget(limit)
-    members = ar_members(data)
+    members = package_members(data, budget)
     if [name for name, _ in members] != MEMBERS:
         raise MalformedPackage("members are not " + ", ".join(MEMBERS))
     if members[0][1].strip() != b"2.0":

@@ -121,7 +121,8 @@ def image(tmp_path):
     path = str(tmp_path / facts.IMAGE_FILE_NAME)
     payload = tmp_path / "payload"
     payload.write_bytes(os.urandom(1 << 20))
-    subprocess.run([*ROMIMAGE, "build", "-o", path, "--rom-version", "1.30", "--model", "2", "--payload", str(payload)],
+    subprocess.run([*ROMIMAGE, "build", "-o", path, "--rom-version", "1.30", "--model", "2", "--payload", str(payload),
+                    "--allow-short-payload"],
                    check=True, capture_output=True)
     return path
 

@@ -44,8 +44,11 @@ def ar(members):
     return bytes(out)
 
 
-def package(data_members, control=CONTROL, names=("debian-binary", "control.tar.gz", "data.tar.gz")):
+def package(data_members, control=CONTROL, names=("debian-binary", "control.tar.gz", "data.tar.gz"), form="ar"):
+    """form: "ar", or "tar" for the gzipped tar of ./debian-binary and the rest."""
     bodies = [b"2.0\n", targz([("./control", control, 0o644)]), targz(data_members)]
+    if form == "tar":
+        return targz([("./" + name, body, 0o644) for name, body in zip(names, bodies)])
     return ar(list(zip(names, bodies)))
 
 

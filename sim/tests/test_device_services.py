@@ -46,9 +46,10 @@ def install(commands, path=PACKAGE_PATH):
     return commands.dispatch("QPE/Package", "installPackage(QString)", path)
 
 
-def test_installs_a_package_and_records_it_again_over_itself(device):
+@pytest.mark.parametrize("form", ["tar", "ar"])
+def test_installs_a_package_and_records_it_again_over_itself(device, form):
     board, commands, root = device
-    put(root, PACKAGE_PATH, package(GOOD_DATA))
+    put(root, PACKAGE_PATH, package(GOOD_DATA, form=form))
     assert [install(commands), install(commands)] == [COMMAND_OKAY, COMMAND_OKAY]
     program = root.resolve("/opt/QtPalmtop/bin/romwright")
     assert os.access(program, os.X_OK) and root.installed.holds(program)
@@ -96,11 +97,15 @@ LIMIT = 1 << 20
     (package(GOOD_DATA + [(f"./{PLATFORM_LOG}", b"x\n", 0o644)]), MALFORMED),
     (package(GOOD_DATA + [(f"./{WINDOW}", b"x", 0o644)]), MALFORMED),
     (package(GOOD_DATA + [("./opt/../firmware", None, 0o755)]), MALFORMED),
+    (package(GOOD_DATA, names=("debian-binary", "data.tar.gz", "control.tar.gz"), form="tar"), MALFORMED),
+    (package(GOOD_DATA + [("./opt/big", bytes(LIMIT + 1), 0o644)], form="tar"), TOO_LARGE),
+    (targz([("./debian-binary", b"2.0\n", 0o644), ("./control.tar.gz", None, 0o755)]), MALFORMED),
 ], ids=["empty", "garbage", "cut short", "members out of order", "no package name",
         "member leaves the root", "absolute member", "link member", "corrupt compressed data",
         "NUL in a member name", "NUL in the package name", "unpacks past the limit",
         "headers past the limit", "a folder in the way", "a file and a folder of one name",
-        "a member below a file", "the platform log", "the hand-off window", "the firmware folder"])
+        "a member below a file", "the platform log", "the hand-off window", "the firmware folder",
+        "tar form, members out of order", "tar form, unpacks past the limit", "tar form, a folder as member"])
 def test_bad_packages_install_nothing(device, data, answer):
     board, commands, root = device
     board.set("installer.unpack_limit", str(LIMIT))

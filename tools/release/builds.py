@@ -1,6 +1,10 @@
 """Builds what a release ships and nothing else: the image tool from the host
 preset, the updater package from the handheld preset, the PC updater from the
-Windows build; every build stamped with the commit's time."""
+Windows build; every build stamped with the commit's time.
+
+Each preset is configured afresh: a release is built from the presets' values
+and the release's own settings alone, whatever a build folder held before
+(a kernel release given by hand, say)."""
 
 import os
 import subprocess
@@ -34,10 +38,25 @@ def build_folder(preset):
     return os.path.join(REPO, "build", preset)
 
 
+def cache_value(preset, name):
+    """A setting as the preset's build folder was configured with it, or None."""
+    try:
+        with open(os.path.join(build_folder(preset), "CMakeCache.txt"), encoding="utf-8") as f:
+            for line in f:
+                key, _, value = line.rstrip("\n").partition("=")
+                if key.split(":")[0] == name:
+                    return value
+    except OSError:
+        pass
+    return None
+
+
 class Builder:
-    def __init__(self, epoch):
+    def __init__(self, epoch, settings=None):
+        """settings: {preset: {cache variable: value}} the release sets."""
         self.env = dict(os.environ, SOURCE_DATE_EPOCH=str(epoch))
         self.epoch = epoch
+        self.settings = settings or {}
         self.configured = set()
 
     def setup(self):
@@ -50,7 +69,8 @@ class Builder:
         preset, target, output = step
         print(f"release: building {target} ({preset})", file=sys.stderr)
         if preset not in self.configured:
-            _run(["cmake", "--preset", preset, f"-DROMWRIGHT_SOURCE_DATE_EPOCH={self.epoch}"],
+            given = [f"-D{name}={value}" for name, value in sorted(self.settings.get(preset, {}).items())]
+            _run(["cmake", "--preset", preset, "--fresh", f"-DROMWRIGHT_SOURCE_DATE_EPOCH={self.epoch}", *given],
                  f"the {preset} configuration", self.env)
             self.configured.add(preset)
         _run(["cmake", "--build", "--preset", preset, "--target", target, "-j", _jobs()], target, self.env)

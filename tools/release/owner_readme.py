@@ -10,6 +10,8 @@ from tools.release import failure_messages
 
 TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "README.txt.in")
 INDENT = "    "
+# Notepad before Windows 10 does not wrap lines unless told to.
+WIDTH = 78
 
 
 class ReadmeError(Exception):
@@ -22,8 +24,14 @@ def resource_ids(resource_header):
 
 
 def quoted(text):
-    """A program's text as the owner sees it: its own line breaks, indented."""
-    return "\n".join((INDENT + line).rstrip() for line in text.split("\n"))
+    """A program's text as the owner sees it: its own line breaks, indented;
+    a line too long for the read-me goes on, further indented, on the next,
+    as a Windows message box wraps it too."""
+    lines = []
+    for line in text.split("\n"):
+        lines.append(textwrap.fill(line, width=WIDTH, initial_indent=INDENT, subsequent_indent=INDENT + "  ",
+                                   break_on_hyphens=False, break_long_words=False).rstrip() if line else "")
+    return "\n".join(lines)
 
 
 def message_list(messages):
@@ -34,12 +42,15 @@ def message_list(messages):
 
 
 def wrapped(prose):
-    return textwrap.fill(prose, width=78, initial_indent=INDENT, subsequent_indent=INDENT)
+    return textwrap.fill(prose, width=WIDTH, initial_indent=INDENT, subsequent_indent=INDENT,
+                         break_on_hyphens=False, break_long_words=False)
 
 
-def compose(versions, strings, resource_header, device_program, facts):
-    """versions: firmware, package, pc, commit. strings: the exe's string table
-    by number. Returns the read-me with Windows line breaks, ASCII only."""
+def compose(versions, strings, resource_header, device_program, left_on_handheld, facts):
+    """versions: firmware, package, pc, commit, kernel (release), support
+    (address). strings: the exe's string table by number. left_on_handheld:
+    the bytes both files take in Documents. Returns the read-me with Windows
+    line breaks, ASCII only, no line wider than WIDTH."""
     ids = resource_ids(resource_header)
 
     def text(name):
@@ -59,6 +70,11 @@ def compose(versions, strings, resource_header, device_program, facts):
             image_file=facts.IMAGE_FILE_NAME,
             pc_version=versions["pc"],
             commit=versions["commit"],
+            kernel_release=versions["kernel"],
+            support_url=versions["support"],
+            left_size=f"{left_on_handheld / 1e6:.1f}",
+            remote_folder=facts.REMOTE_FOLDER,
+            launcher_category=facts.LAUNCHER_CATEGORY,
             device_address=facts.DEFAULT_DEVICE_ADDRESS,
             instructions=quoted(text("IDS_INSTRUCTIONS")),
             setup_done=text("IDS_SETUP_DONE"),
@@ -74,5 +90,8 @@ def compose(versions, strings, resource_header, device_program, facts):
         readme.encode("ascii")
     except UnicodeEncodeError as bad:
         raise ReadmeError(f"the read-me would hold a character Notepad may not show: {bad}") from None
+    wide = [line for line in readme.split("\n") if len(line) > WIDTH]
+    if wide:
+        raise ReadmeError(f"the read-me would hold a line of {len(wide[0])} columns: {wide[0]!r}")
     # Notepad before Windows 10 shows a file of bare line feeds as one line.
     return readme.replace("\n", "\r\n")

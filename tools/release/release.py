@@ -1,28 +1,28 @@
 """Makes the release a firmware maintainer hands to owners: a folder and a zip
 under build/release/, the same bytes from the same commit and firmware.
 
-    release.py --payload FILE --rom-version X.Y
-    release.py --image FILE [--rom-version X.Y]
+    release.py --payload FILE --rom-version X.Y --support-url URL
+    release.py --image FILE [--rom-version X.Y] --support-url URL
 
 The image is verified before anything is written; every refusal is one line,
-and nothing of a failed run is left under build/release/."""
+and nothing of a failed run is left under build/release/. A summary of what
+goes out is printed before the release is written."""
 
 import argparse
 import hashlib
-import io
 import json
 import os
 import re
 import shutil
 import subprocess
 import sys
-import tarfile
 import tempfile
 
 # The repository, not this folder, is where imports start.
 sys.path[0] = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from tools.release import builds, licences, owner_readme, pe_resources, release_zip  # noqa: E402
+from tools.release import (builds, licences, owner_readme, package_contents, pe_resources,  # noqa: E402
+                           release_zip, support_address)
 
 REPO = builds.REPO
 RELEASES = os.path.join(REPO, "build", "release")
@@ -50,9 +50,18 @@ def parse(argv):
     source.add_argument("--image", metavar="FILE", help="a finished update image (ospack.vrom)")
     parser.add_argument("--rom-version", metavar="X.Y",
                         help="the firmware version; needed with --payload, checked against the image with --image")
+    parser.add_argument("--support-url", metavar="URL", required=True,
+                        help="the maker's support site, for the welcome text and the read-me (https:// or http://)")
+    parser.add_argument("--allow-short-payload", action="store_true",
+                        help="with --payload: take one under 8 MiB, half the flash, all the same")
     args = parser.parse_args(argv)
     if args.payload is not None and args.rom_version is None:
         parser.error("--payload needs --rom-version")
+    if args.allow_short_payload and args.payload is None:
+        parser.error("--allow-short-payload goes with --payload")
+    refused_address = support_address.refusal(args.support_url)
+    if refused_address:
+        parser.error(refused_address)
     if args.rom_version is not None and not ROM_VERSION.match(args.rom_version):
         parser.error(f"bad version '{args.rom_version}': two hexadecimal parts of one or two digits, such as 1.30")
     given = args.payload if args.payload is not None else args.image
@@ -82,8 +91,9 @@ def release_commit():
 
 def make_image(args, romimage, path):
     if args.payload is not None:
+        short = ["--allow-short-payload"] if args.allow_short_payload else []
         made = subprocess.run([romimage, "build", "-o", path, "--rom-version", args.rom_version,
-                               "--payload", args.payload], capture_output=True, text=True)
+                               "--payload", args.payload, *short], capture_output=True, text=True)
         if made.returncode != 0:
             raise Refused(made.stderr.strip().splitlines()[-1] if made.stderr.strip() else "romimage build failed")
     else:
@@ -107,37 +117,42 @@ def verified_version(romimage, path, shown_as, wanted):
     return report["version"]
 
 
-def package_fields(package):
-    out = subprocess.run(["dpkg-deb", "-f", package, "Package", "Version"], check=True,
-                         capture_output=True, text=True).stdout
-    return dict(line.split(": ", 1) for line in out.splitlines())
-
-
-def packaged_program(package, name):
-    """The program file of that name that the package installs."""
-    tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", package], check=True, capture_output=True).stdout
-    with tarfile.open(fileobj=io.BytesIO(tar)) as archive:
-        (program,) = [m for m in archive.getmembers() if m.isfile() and os.path.basename(m.name) == name]
-        return archive.extractfile(program).read()
-
-
 def sha256_sums(folder, names):
     lines = []
     for name in sorted(names):
         with open(os.path.join(folder, name), "rb") as f:
-            lines.append(f"{hashlib.sha256(f.read()).hexdigest()}  {name}\n")
+            lines.append(f"{hashlib.sha256(f.read()).hexdigest()}  {name}\r\n")
+    # Windows line breaks, for Notepad; sha256sum -c reads them as well.
     return "".join(lines).encode("ascii")
 
 
-def owners_readme(exe, package, version, commit, facts):
+def owners_readme(exe, package, image, version, settings, facts):
     with open(exe, "rb") as f:
         program = f.read()
     with open(RESOURCE_HEADER, encoding="ascii") as f:
         resource_header = f.read()
-    versions = {"firmware": version, "package": package_fields(package)["Version"],
-                "pc": pe_resources.file_version(program), "commit": commit}
-    return owner_readme.compose(versions, pe_resources.string_table(program), resource_header,
-                                packaged_program(package, facts.PROGRAM_NAME), facts)
+    versions = {"firmware": version, "package": package_contents.control_fields(package)["Version"],
+                "pc": pe_resources.file_version(program), **settings}
+    left_on_handheld = os.path.getsize(package) + os.path.getsize(image)
+    device_program = package_contents.installed_file(package, f"{facts.PROGRAM_FOLDER}/{facts.PROGRAM_NAME}")
+    return owner_readme.compose(versions, pe_resources.string_table(program), resource_header, device_program,
+                                left_on_handheld, facts)
+
+
+def summary(args, image, version, settings, facts):
+    """What goes out, for the maintainer to read before it does."""
+    with open(image, "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    if args.payload is not None:
+        size = os.path.getsize(args.payload)
+        source = (f"payload {args.payload}: {size} bytes, {100 * size / facts.FULL_IMAGE_SIZE:.1f}% of the "
+                  f"{facts.FULL_IMAGE_SIZE >> 20} MiB flash")
+    else:
+        source = f"image {args.image}"
+    return [f"release: firmware version {version}, from {source}",
+            f"release: {facts.IMAGE_FILE_NAME} SHA-256 {digest}",
+            f"release: built with kernel release {settings['kernel']}, support address {settings['support']}, "
+            f"from commit {settings['commit']}"]
 
 
 def fill_folder(folder, exe, package, image, readme, facts):
@@ -170,7 +185,7 @@ def assemble(args, staging):
     """Builds, checks and writes the release's folder and zip into staging;
     returns the release's name."""
     commit, epoch = release_commit()
-    builder = builds.Builder(epoch)
+    builder = builds.Builder(epoch, settings={"windows": {"ROMWRIGHT_SUPPORT_URL": args.support_url}})
     builder.setup()
     romimage = builder.build(builds.IMAGE_TOOL)
     # Generated by configuring the first build.
@@ -189,7 +204,14 @@ def assemble(args, staging):
         if pe_resources.time_stamp(f.read()) != epoch:
             raise Refused(f"{exe} does not carry the commit's time: remove build/windows and run again")
 
-    readme = owners_readme(exe, package, version, commit, facts)
+    settings = {"commit": commit, "support": args.support_url,
+                "kernel": builds.cache_value("handheld", "ROMWRIGHT_KERNEL_RELEASE")}
+    if settings["kernel"] is None:
+        raise Refused("build/handheld/CMakeCache.txt names no ROMWRIGHT_KERNEL_RELEASE: remove build/handheld "
+                      "and run again")
+    for line in summary(args, image, version, settings, facts):
+        print(line, file=sys.stderr)
+    readme = owners_readme(exe, package, image, version, settings, facts)
     folder = os.path.join(staging, name)
     shipped = fill_folder(folder, exe, package, image, readme, facts)
     zip_path = os.path.join(staging, name + ".zip")

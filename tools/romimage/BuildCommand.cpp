@@ -11,6 +11,7 @@
 #include "ImageLayout.h"
 #include "ImageRules.h"
 #include "ImageWriter.h"
+#include "PayloadRules.h"
 #include "VersionText.h"
 
 // Decimal, or hexadecimal with a 0x prefix; the whole text must be the number.
@@ -32,7 +33,7 @@ static bool parseNumber(const std::string& text, unsigned long maxValue, unsigne
 
 static const std::vector<OptionForm> buildOptions = {
     {"--output", "-o", true}, {"--rom-version", "", true}, {"--model", "", true},
-    {"--payload", "", true},  {"--record-at", "", true},
+    {"--payload", "", true},  {"--record-at", "", true},   {"--allow-short-payload", "", false},
 };
 
 // What a maintainer checks before shipping, on one line.
@@ -86,8 +87,16 @@ int runBuild(const Arguments& args) {
                         hexOffset(fallbackRecordOffset));
         recipe.recordOffset = offset;
     }
-    if (line.has("--payload") && !readFileAtMost(line.value("--payload"), fullImageSize, recipe.payload, error))
-        return fail("build: payload " + error);
+    if (line.has("--allow-short-payload") && !line.has("--payload"))
+        return usageError("build", "--allow-short-payload goes with --payload FILE");
+    if (line.has("--payload")) {
+        std::string payload = line.value("--payload");
+        if (!readFileAtMost(payload, fullImageSize, recipe.payload, error))
+            return fail("build: payload " + error);
+        std::string refusal = payloadRefusal(recipe.payload, recipe.recordOffset, line.has("--allow-short-payload"));
+        if (!refusal.empty())
+            return fail("build: payload " + payload + " refused: " + refusal);
+    }
 
     std::vector<unsigned char> image = buildImage(recipe);
     if (!replaceFile(output, image, error))

@@ -2,7 +2,8 @@
 
 const char* const romimageUsage =
     "Usage:\n"
-    "  romimage build -o FILE --rom-version X.Y [--model N] [--payload FILE] [--record-at OFFSET]\n"
+    "  romimage build -o FILE --rom-version X.Y [--model N] [--payload FILE\n"
+    "                 [--allow-short-payload]] [--record-at OFFSET]\n"
     "  romimage info [--json] FILE\n"
     "  romimage verify [--json] FILE\n"
     "  romimage --help\n"
@@ -23,7 +24,13 @@ const char* const romimageUsage =
     "  --model N           model code, 0 to 65535 (0x prefix for hexadecimal);\n"
     "                      default 2, the QV-7300, the only one the device accepts\n"
     "  --payload FILE      firmware content placed from offset 0, at most 16 MiB;\n"
-    "                      the rest is zero, and the record replaces what lies under it\n"
+    "                      the rest is zero (without it the image holds no firmware:\n"
+    "                      for tests). Refused when it is empty or all zero, when it\n"
+    "                      holds data where the record goes (the record's 24 bytes,\n"
+    "                      and 0xFF4014 to 0xFF4017), or when it is under 8 MiB\n"
+    "                      (0x800000, half the flash): short for a firmware\n"
+    "  --allow-short-payload\n"
+    "                      takes a payload under 8 MiB all the same\n"
     "  --record-at OFFSET  where the tagged record goes: 0xFF4000 (default) or\n"
     "                      0xFA1000, the older place that only the PC updater reads;\n"
     "                      model and checksum are always also stored at 0xFF4016 and\n"
@@ -49,4 +56,4 @@ const char* const romimageUsage =
     "Exit status:\n"
     "  0  success; for verify, both updaters would accept the image\n"
     "  1  verify: the PC updater or the device updater would refuse the image\n"
-    "  2  bad usage, or a file that cannot be read or written\n";
+    "  2  bad usage, a refused payload, or a file that cannot be read or written\n";

@@ -1,12 +1,16 @@
 #!/usr/bin/python3
-"""Checks the built updater package with Debian's own tools.
+"""Checks the built updater package in the form the handheld's installer of
+its era reads: a gzipped tar of ./debian-binary, ./control.tar.gz and
+./data.tar.gz, in that order.
 
-    package_test.py PACKAGE BUILD_IPK STRIP QT_VERSION PROGRAM DESKTOP CONTROL VERSION NAME EPOCH
+    package_test.py PACKAGE BUILD_IPK STRIP QT_VERSION PROGRAM DESKTOP ICON CONTROL VERSION NAME EPOCH
+                    PROGRAM_FOLDER ENTRY_FOLDER PICTURE_FOLDER
 
 With ROMWRIGHT_PACKAGE_SHIPS set (the handheld build) the program inside must
 also be the handheld's own.
 """
 
+import io
 import os
 import re
 import subprocess
@@ -18,42 +22,54 @@ import unittest
 # The repository, not this folder, is where imports start.
 sys.path[0] = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
 
+from cmake import facts  # noqa: E402
 from cmake.facts import PACKAGE_FILE_NAME, PACKAGE_NAME, PACKAGE_VERSION, PLATFORM_LOG  # noqa: E402
 
-PACKAGE, BUILD_IPK, *INPUTS = sys.argv[1:11]
-del sys.argv[1:11]
+PACKAGE, BUILD_IPK, *INPUTS = sys.argv[1:15]
+del sys.argv[1:15]
 QT_VERSION = INPUTS[1]
-EPOCH = int(INPUTS[7])
+EPOCH = int(INPUTS[8])
 SHIPS = bool(os.environ.get("ROMWRIGHT_PACKAGE_SHIPS"))
 ELF_MACHINE_ARM = 40
+PROGRAM = f"{facts.PROGRAM_FOLDER}/{facts.PROGRAM_NAME}"
+ENTRY = f"{facts.LAUNCHER_ENTRIES}/{facts.LAUNCHER_CATEGORY}/{facts.PROGRAM_NAME}.desktop"
 
 
 def run(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    return subprocess.run(command, check=True, capture_output=True).stdout
+
+
+def outer_member(name):
+    return run("tar", "-xzOf", PACKAGE, "./" + name)
+
+
+def archive(name):
+    return tarfile.open(fileobj=io.BytesIO(outer_member(name)), mode="r:gz")
 
 
 def control_fields():
-    fields = {}
-    for line in run("dpkg-deb", "-f", PACKAGE).splitlines():
-        if not line.startswith(" "):
-            key, _, value = line.partition(": ")
-            fields[key] = value
-    return fields
+    with archive("control.tar.gz") as control:
+        text = control.extractfile("./control").read().decode()
+    return dict(line.split(": ", 1) for line in text.splitlines() if not line.startswith(" "))
 
 
-def packed_program(out):
-    run("dpkg-deb", "-x", PACKAGE, out)
-    with open(os.path.join(out, "opt/QtPalmtop/bin/romwright"), "rb") as f:
-        return f.read()
+def data_file(path):
+    with archive("data.tar.gz") as data:
+        return data.extractfile("." + path).read()
 
 
 class PackageTest(unittest.TestCase):
     def test_file_name(self):
         self.assertEqual(os.path.basename(PACKAGE), PACKAGE_FILE_NAME)
 
-    def test_members_in_installer_order(self):
-        self.assertEqual(run("ar", "t", PACKAGE).split(), ["debian-binary", "control.tar.gz", "data.tar.gz"])
-        self.assertEqual(run("ar", "p", PACKAGE, "debian-binary"), "2.0\n")
+    def test_outer_form_is_a_gzipped_tar_of_three_members_in_installer_order(self):
+        with open(PACKAGE, "rb") as f:
+            self.assertEqual(f.read(2), b"\x1f\x8b")
+        listing = run("tar", "-tzvf", PACKAGE).decode().splitlines()
+        self.assertEqual([line.split()[-1] for line in listing],
+                         ["./debian-binary", "./control.tar.gz", "./data.tar.gz"])
+        self.assertTrue(all(line.startswith("-rw-r--r-- 0/0 ") for line in listing), listing)
+        self.assertEqual(outer_member("debian-binary"), b"2.0\n")
 
     def test_control_data(self):
         fields = control_fields()
@@ -62,26 +78,26 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(fields["Architecture"], "arm")
         self.assertTrue(fields["Description"])
         self.assertTrue(fields["Maintainer"])
-        self.assertIn("control", run("dpkg-deb", "-I", PACKAGE))
 
-    def test_program_and_launcher_entry(self):
-        listing = {}
-        for line in run("dpkg-deb", "-c", PACKAGE).splitlines():
-            mode, owner, *_rest, name = line.split()
-            listing[name] = (mode, owner)
-        self.assertEqual(listing["./opt/QtPalmtop/bin/romwright"], ("-rwxr-xr-x", "0/0"))
-        self.assertIn("./opt/QtPalmtop/apps/Applications/romwright.desktop", listing)
-        with tempfile.TemporaryDirectory() as out:
-            run("dpkg-deb", "-x", PACKAGE, out)
-            with open(os.path.join(out, "opt/QtPalmtop/apps/Applications/romwright.desktop")) as f:
-                entry = f.read().splitlines()
-            self.assertIn("Exec=romwright", entry)
-            self.assertIn("Type=Application", entry)
+    def test_program_entry_and_icon_where_the_launcher_looks(self):
+        with archive("data.tar.gz") as data:
+            listing = {m.name: m for m in data.getmembers()}
+        self.assertEqual(listing["." + PROGRAM].mode, 0o755)
+        entry = data_file(ENTRY).decode().splitlines()
+        self.assertIn(f"Exec={facts.PROGRAM_NAME}", entry)
+        self.assertIn("Type=Application", entry)
+        (icon,) = [line[len("Icon="):] for line in entry if line.startswith("Icon=")]
+        picture = data_file(f"{facts.PICTURE_FOLDER}/{icon}.png")
+        self.assertEqual(picture[:8], b"\x89PNG\r\n\x1a\n")
+        width, height = int.from_bytes(picture[16:20], "big"), int.from_bytes(picture[20:24], "big")
+        self.assertEqual((width, height), (facts.ICON_SIZE, facts.ICON_SIZE))
+        self.assertEqual(listing[f".{facts.PICTURE_FOLDER}/{icon}.png"].mode, 0o644)
 
     def test_depends_on_the_qt_libraries_the_program_needs(self):
-        with tempfile.TemporaryDirectory() as out:
-            packed_program(out)
-            dynamic = run("readelf", "-d", os.path.join(out, "opt/QtPalmtop/bin/romwright"))
+        with tempfile.NamedTemporaryFile() as program:
+            program.write(data_file(PROGRAM))
+            program.flush()
+            dynamic = run("readelf", "-d", program.name).decode()
         needed = sorted(re.findall(r"\(NEEDED\).*\[libQt6(\w+)\.so\.6\]", dynamic))
         self.assertIn("Widgets", needed)
         self.assertEqual(control_fields()["Depends"],
@@ -89,9 +105,11 @@ class PackageTest(unittest.TestCase):
 
     @unittest.skipUnless(SHIPS, "the handheld build's package")
     def test_program_is_the_handhelds_own(self):
-        with tempfile.TemporaryDirectory() as out:
-            program = packed_program(out)
-            symbols = run("readelf", "-S", os.path.join(out, "opt/QtPalmtop/bin/romwright"))
+        program = data_file(PROGRAM)
+        with tempfile.NamedTemporaryFile() as f:
+            f.write(program)
+            f.flush()
+            sections = run("readelf", "-S", f.name).decode()
         self.assertEqual(program[:4], b"\x7fELF")
         self.assertEqual(program[4], 1, "32-bit")
         self.assertEqual(int.from_bytes(program[18:20], "little"), ELF_MACHINE_ARM)
@@ -99,28 +117,26 @@ class PackageTest(unittest.TestCase):
         self.assertNotIn(b"ROMWRIGHT_DEVICE_ROOT", program)
         self.assertNotIn(PLATFORM_LOG.lstrip("/").encode(), program)
         # Stripped with the ARM strip.
-        self.assertNotIn(".symtab", symbols)
+        self.assertNotIn(".symtab", sections)
 
     def test_folders_modes_and_times_fixed(self):
+        with tarfile.open(PACKAGE, mode="r:gz") as outer:
+            entries = [("outer", m) for m in outer.getmembers()]
         for member in ("control.tar.gz", "data.tar.gz"):
-            with tempfile.TemporaryDirectory() as out:
-                run("ar", "x", "--output", out, PACKAGE, member)
-                with tarfile.open(os.path.join(out, member)) as tar:
-                    entries = tar.getmembers()
-            for entry in entries:
-                self.assertEqual(entry.mtime, EPOCH, entry.name)
-                self.assertEqual((entry.uid, entry.gid), (0, 0), entry.name)
-                if entry.isdir():
-                    self.assertEqual(entry.mode, 0o755, f"{member}: {entry.name}")
+            with archive(member) as inner:
+                entries += [(member, m) for m in inner.getmembers()]
+        for where, entry in entries:
+            self.assertEqual(entry.mtime, EPOCH, f"{where}: {entry.name}")
+            self.assertEqual((entry.uid, entry.gid), (0, 0), f"{where}: {entry.name}")
+            if entry.isdir():
+                self.assertEqual(entry.mode, 0o755, f"{where}: {entry.name}")
 
-    def test_installed_size_counts_files_not_folders(self):
-        with tempfile.TemporaryDirectory() as out:
-            run("dpkg-deb", "-x", PACKAGE, out)
-            kib = 0
-            for folder, dirs, files in os.walk(out):
-                kib += len(dirs)
-                kib += sum(-(-os.path.getsize(os.path.join(folder, name)) // 1024) for name in files)
-        self.assertEqual(control_fields()["Installed-Size"], str(kib))
+    def test_installed_size_is_the_files_bytes(self):
+        # The era's installer reads the field in bytes and rounds it up to
+        # 1 KiB blocks to compare with the free space.
+        with archive("data.tar.gz") as data:
+            size = sum(m.size for m in data.getmembers() if m.isfile())
+        self.assertEqual(control_fields()["Installed-Size"], str(size))
 
     def test_same_bytes_under_any_umask_and_temporary_folder(self):
         with tempfile.TemporaryDirectory() as out:
@@ -131,6 +147,7 @@ class PackageTest(unittest.TestCase):
                            preexec_fn=lambda: os.umask(0o077))
             with open(PACKAGE, "rb") as a, open(again, "rb") as b:
                 self.assertEqual(a.read(), b.read())
+
 
 if __name__ == "__main__":
     unittest.main()

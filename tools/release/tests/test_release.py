@@ -1,7 +1,8 @@
 """scripts/release from two fresh clones of the commit checked out here, in
 folders of different names, with different umasks, temporary folders, time
-zones and clocks: the same zip, byte for byte. Then what the release holds,
-and what a refused run leaves behind.
+zones and clocks, the second with a build folder configured by hand with
+another kernel release: the same zip, byte for byte. Then what the release
+holds, and what a refused run leaves behind.
 
 Builds in each clone only what a release needs. Both take this tree's armel
 sysroot, one as a folder of its own (hard links), the other through a link:
@@ -23,12 +24,17 @@ REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..")
 
 from cmake import facts  # noqa: E402
 from demo.run import whole_update  # noqa: E402
-from tools.release import pe_resources  # noqa: E402
+from sim import launcher  # noqa: E402
+from tests.support.simulator import SimulatedHandheld  # noqa: E402
+from tools.release import licences, package_contents, pe_resources  # noqa: E402
 
 ROM_VERSION = "1.30"
 NAME = f"QV-7300-ROM-{ROM_VERSION}"
 PAYLOAD_SIZE = 10 * 1000 * 1000
 SYSROOT = os.path.join(REPO, "build", "sysroot-armel")
+SUPPORT_URL = "https://help.example.org/qv7300-flash"
+SHIPPED_KERNEL_RELEASE = "2.4.18-rmk3"
+LEFTOVER_KERNEL_RELEASE = "9.9.9-test"
 
 
 def git(folder, *args):
@@ -75,12 +81,16 @@ def releases():
     clone(first, sysroot_linked=False)
     clone(second, sysroot_linked=True)
     firmware = payload(os.path.join(top, "firmware.bin"))
+    # A setting a developer gave by hand, left in the build folder.
+    subprocess.run(["cmake", "--preset", "handheld", f"-DROMWRIGHT_KERNEL_RELEASE={LEFTOVER_KERNEL_RELEASE}"],
+                   cwd=second, check=True, capture_output=True)
     runs = []
     for tree, umask, tz in ((first, 0o022, "UTC"), (second, 0o077, "Asia/Tokyo")):
         scratch = os.path.join(top, f"tmp-{os.path.basename(tree)}")
         os.mkdir(scratch)
         started = time.time()
-        made = release(tree, "--payload", firmware, "--rom-version", ROM_VERSION, umask=umask, tmpdir=scratch, tz=tz)
+        made = release(tree, "--payload", firmware, "--rom-version", ROM_VERSION, "--support-url", SUPPORT_URL,
+                       umask=umask, tmpdir=scratch, tz=tz)
         assert made.returncode == 0, made.stderr
         runs.append((tree, made))
         # The second run starts on another second of the clock.
@@ -89,11 +99,29 @@ def releases():
     shutil.rmtree(top, ignore_errors=True)
 
 
-def test_two_clones_give_the_same_zip(releases):
+def test_two_clones_give_the_same_zip_whatever_a_build_folder_held(releases):
     _top, ((first, made_first), (second, made_second)) = releases
     zips = [made.stdout.splitlines()[-1] for made in (made_first, made_second)]
     assert zips == [os.path.join(tree, "build", "release", NAME + ".zip") for tree in (first, second)]
     assert sha256(zips[0]) == sha256(zips[1])
+    program = package_contents.installed_file(os.path.join(second, "build", "release", NAME, facts.PACKAGE_FILE_NAME),
+                                              f"{facts.PROGRAM_FOLDER}/{facts.PROGRAM_NAME}")
+    # The module's path is joined at run time from the release name's own string.
+    assert b"\0" + SHIPPED_KERNEL_RELEASE.encode() + b"\0" in program
+    assert LEFTOVER_KERNEL_RELEASE.encode() not in program
+
+
+def test_the_summary_comes_before_the_release_is_written(releases):
+    _top, ((_tree, made), _second) = releases
+    said = made.stderr.splitlines()
+    summary = [line for line in said if line.startswith("release: ") and "building" not in line]
+    image_sha = sha256(os.path.join(_tree, "build", "release", NAME, facts.IMAGE_FILE_NAME))
+    assert summary == [
+        f"release: firmware version {ROM_VERSION}, from payload {made.args[2]}: {PAYLOAD_SIZE} bytes, "
+        f"59.6% of the 16 MiB flash",
+        f"release: {facts.IMAGE_FILE_NAME} SHA-256 {image_sha}",
+        f"release: built with kernel release {SHIPPED_KERNEL_RELEASE}, support address {SUPPORT_URL}, "
+        f"from commit {git(_tree, 'rev-parse', 'HEAD')}"]
 
 
 def test_the_folder_holds_what_owners_need_and_its_sums_check(releases):
@@ -102,11 +130,13 @@ def test_the_folder_holds_what_owners_need_and_its_sums_check(releases):
     names = sorted(os.path.relpath(os.path.join(d, f), folder) for d, _, files in os.walk(folder) for f in files)
     assert names == sorted([
         "romwright.exe", facts.PACKAGE_FILE_NAME, facts.IMAGE_FILE_NAME, "README.txt", "LICENSE.txt", "SHA256SUMS",
-        "licenses/README.txt", "licenses/mingw-w64-runtime.txt", "licenses/gcc-runtime.txt",
-        "licenses/GPL-3.txt", "licenses/LGPL-3.txt"])
+        "licenses/README.txt", *(f"licenses/{entry[0]}" for entry in licences.THIRD_PARTY)])
     subprocess.run(["sha256sum", "--quiet", "-c", "SHA256SUMS"], cwd=folder, check=True)
-    with open(os.path.join(folder, "SHA256SUMS")) as f:
-        assert sorted(line.split("  ")[1].strip() for line in f) == sorted(set(names) - {"SHA256SUMS"})
+    with open(os.path.join(folder, "SHA256SUMS"), "rb") as f:
+        sums = f.read()
+    # Old Notepad shows bare line feeds as one long line.
+    assert sums.endswith(b"\r\n") and b"\n" not in sums.replace(b"\r\n", b"")
+    assert sorted(line.split("  ")[1] for line in sums.decode().splitlines()) == sorted(set(names) - {"SHA256SUMS"})
     with zipfile.ZipFile(folder + ".zip") as archive:
         members = archive.infolist()
         for member in members:
@@ -123,16 +153,28 @@ def test_the_folder_holds_what_owners_need_and_its_sums_check(releases):
         assert stat.S_IMODE(mode) == expected, member.filename
 
 
-def test_readme_names_the_versions_and_the_commit_for_notepad(releases):
+def test_readme_names_the_versions_and_settings_and_fits_notepad(releases):
     _top, ((tree, _made), _second) = releases
-    with open(os.path.join(tree, "build", "release", NAME, "README.txt"), "rb") as f:
-        readme = f.read()
-    readme.decode("ascii")
-    assert b"\n" not in readme.replace(b"\r\n", b"")
-    text = readme.decode().replace("\r\n", "\n")
+    folder = os.path.join(tree, "build", "release", NAME)
+    for name in ("README.txt", "licenses/README.txt"):
+        with open(os.path.join(folder, name), "rb") as f:
+            readme = f.read()
+        readme.decode("ascii")
+        assert b"\n" not in readme.replace(b"\r\n", b""), name
+        # Notepad before Windows 10 does not wrap lines unless told to.
+        assert max(len(line) for line in readme.decode().split("\r\n")) <= 78, name
+    with open(os.path.join(folder, "licenses", "README.txt")) as f:
+        licence_notes = f.read()
+    for _name, _source, named_as, _covers in licences.THIRD_PARTY:
+        assert named_as.split(" of ")[0] in licence_notes
+    with open(os.path.join(folder, "README.txt")) as f:
+        text = f.read()
     assert f"Firmware version:   {ROM_VERSION}\n" in text
     assert f"Updater package:    {facts.PACKAGE_NAME} {facts.PACKAGE_VERSION}\n" in text
     assert f"Made from commit:   {git(tree, 'rev-parse', 'HEAD')}\n" in text
+    assert f"Kernel release:     {SHIPPED_KERNEL_RELEASE} " in text
+    assert f"Support address:    {SUPPORT_URL}\n" in text
+    assert f"\n    {SUPPORT_URL}\n" in text
     # The PC's failure texts as its string table has them, line breaks included.
     assert "    Unable to copy files to the Tavrin.\n    Make sure you have at least 17MB" in text
     assert "    Use AC adapter, during operating\n    this application.\n" in text
@@ -144,6 +186,8 @@ def test_shipped_exe_is_stripped_and_stamped_with_the_commit_time(releases):
         exe = f.read()
     assert pe_resources.time_stamp(exe) == int(git(tree, "log", "-1", "--format=%ct"))
     assert b".debug_info" not in exe
+    welcome = pe_resources.string_table(exe)[105]
+    assert welcome.endswith(f"Please refer to\n{SUPPORT_URL} for back-up / restore instructions.")
 
 
 def test_package_is_the_handheld_build_and_the_image_accepted(releases):
@@ -156,6 +200,30 @@ def test_package_is_the_handheld_build_and_the_image_accepted(releases):
                    capture_output=True)
 
 
+def test_the_shipped_package_in_the_eras_form_installs_through_the_bridge(releases, tmp_path):
+    _top, ((tree, _made), _second) = releases
+    package = os.path.join(tree, "build", "release", NAME, facts.PACKAGE_FILE_NAME)
+    listing = subprocess.run(["tar", "tzf", package], check=True, capture_output=True, text=True).stdout
+    assert listing.split() == ["./debian-binary", "./control.tar.gz", "./data.tar.gz"]
+    root = str(tmp_path / "root")
+    with SimulatedHandheld(None, root, arm_package=package) as handheld, open(package, "rb") as f:
+        with handheld.ftp() as ftp:
+            ftp.storbinary(f"STOR {facts.REMOTE_PACKAGE_PATH}", f)
+        assert handheld.bridge(f"CALL QPE/Package installPackage(QString) {facts.REMOTE_PACKAGE_PATH} ") == \
+            ["200 Command okay"]
+        assert handheld.get("installer.installed") == f"{facts.PACKAGE_NAME}\t{facts.PACKAGE_VERSION}\n".encode()
+    entry = os.path.join(root, f"{facts.LAUNCHER_ENTRIES}/{facts.LAUNCHER_CATEGORY}/{facts.PROGRAM_NAME}.desktop"[1:])
+    assert launcher.entry_exec(entry) == facts.PROGRAM_NAME
+    # The picture where the launcher looks for the one the entry names.
+    with open(os.path.join(root, launcher.entry_icon(entry)[1:]), "rb") as f:
+        assert f.read(8) == b"\x89PNG\r\n\x1a\n"
+    fields = package_contents.control_fields(package)
+    installed = sum(os.path.getsize(os.path.join(folder, name))
+                    for folder, _, names in os.walk(os.path.join(root, facts.PROGRAM_FOLDER.split("/")[1]))
+                    for name in names)
+    assert fields["Installed-Size"] == str(installed)
+
+
 def refusal_cases(top):
     image_of_release = os.path.join(top, "a", "build", "release", NAME, facts.IMAGE_FILE_NAME)
     short = os.path.join(top, "short.vrom")
@@ -165,7 +233,33 @@ def refusal_cases(top):
     pipe = os.path.join(top, "payload-pipe")
     if not os.path.exists(pipe):
         os.mkfifo(pipe)
+    def made(name, data):
+        path = os.path.join(top, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    firmware = payload(os.path.join(top, "firmware.bin"))
+    with open(firmware, "rb") as f:
+        at_the_record = bytearray(f.read()) + bytes(facts.FULL_IMAGE_SIZE - PAYLOAD_SIZE)
+    at_the_record[facts.RECORD_OFFSET + 2] = 0x7F
+    # (arguments, exit status, the last line says); every run names a support address
     return [
+        (["--payload", made("empty.bin", b""), "--rom-version", "1.33"], 1,
+         "empty.bin refused: it is empty; an image of it would hold no firmware"),
+        (["--payload", made("zeros.bin", bytes(PAYLOAD_SIZE)), "--rom-version", "1.33"], 1,
+         f"zeros.bin refused: its {PAYLOAD_SIZE} bytes are all zero"),
+        (["--payload", made("record-place.bin", at_the_record), "--rom-version", "1.33"], 1,
+         "record-place.bin refused: it holds data at 0xFF4002, where the version record goes"),
+        (["--payload", made("short.bin", b"\x55" * 1000), "--rom-version", "1.33"], 1,
+         "short.bin refused: it is 1000 bytes (0x3E8), less than half the flash (0x800000) and short for a "
+         "firmware; give --allow-short-payload if it is one"),
+        (["--payload", firmware, "--rom-version", "1.30", "--support-url", "ftp://help.example.org/"], 2,
+         "bad support address 'ftp://help.example.org/': it must begin with https:// or http://"),
+        (["--payload", firmware, "--rom-version", "1.30", "--support-url", "https://help.example.org/100%"], 2,
+         "'%' cannot stand in the welcome text"),
+        (["--payload", firmware, "--rom-version", "1.30", "--support-url", "https://help example.org/"], 2,
+         "holds a space or a control character"),
         (["--payload", os.path.join(top, "missing.bin"), "--rom-version", "1.30"], 2, "no payload file at"),
         (["--payload", pipe, "--rom-version", "1.30"], 2, f"the payload {pipe} is not a regular file"),
         (["--payload", payload(os.path.join(top, "firmware.bin"))], 2, "--payload needs --rom-version"),
@@ -181,7 +275,12 @@ def test_a_refused_run_is_one_line_and_leaves_the_last_release_as_it_was(release
     releases_folder = os.path.join(tree, "build", "release")
     before = {name: sha256(os.path.join(releases_folder, name)) for name in [NAME + ".zip"]}
     listing = sorted(os.listdir(os.path.join(tree, "build")))
+    no_address = release(tree, "--payload", os.path.join(top, "firmware.bin"), "--rom-version", "1.30")
+    assert no_address.returncode == 2
+    assert "the following arguments are required: --support-url" in no_address.stderr
     for args, status, says in refusal_cases(top):
+        if "--support-url" not in args:
+            args = [*args, "--support-url", SUPPORT_URL]
         refused = release(tree, *args)
         assert refused.returncode == status, (args, refused.stderr)
         assert says in refused.stderr.splitlines()[-1], (args, refused.stderr)

@@ -137,7 +137,8 @@ class RomimageTest(unittest.TestCase):
         payload = self.write("payload", content)
         # options, version text, version code, record offset, model code, verify's status
         cases = [
-            (["-o", self.image, "--rom-version", "1.30", "--model", "2", "--payload", payload], "1.30", 0x0130,
+            (["-o", self.image, "--rom-version", "1.30", "--model", "2", "--payload", payload, "--allow-short-payload"],
+             "1.30", 0x0130,
              0xFF4000, 2, 0),
             (["--output", self.image, "--rom-version=1.5", "--record-at=0xFA1000"], "1.5", 0x0105, 0xFA1000, 2, 0),
             (["--output=" + self.image, "--rom-version", "a.0", "--model=0x3"], "a.0", 0x0A00, 0xFF4000, 3, 1),
@@ -171,6 +172,52 @@ class RomimageTest(unittest.TestCase):
         lines = run("info", self.image).stdout.splitlines()
         self.assertIn(f"{self.image}: version: a.0 (0x0A00)", lines)
         self.assertIn(f"{self.image}: model code: 3", lines)
+
+    def test_payloads_that_would_hurt_an_owner_are_refused(self):
+        firmware = bytearray(random.Random(5).randbytes(facts.RECORD_OFFSET)) + bytes(FULL - facts.RECORD_OFFSET)
+        # Room for a record at the older place too.
+        older = facts.FALLBACK_RECORD_OFFSET
+        firmware[older:older + facts.RECORD_SIZE] = bytes(facts.RECORD_SIZE)
+        short = firmware[:facts.RECORD_OFFSET // 4]
+
+        def changed(offset):
+            data = bytearray(firmware)
+            data[offset] = 0x5A
+            return data
+
+        # payload, extra options, refused with (None: built)
+        cases = [
+            ("empty", b"", [], "it is empty; an image of it would hold no firmware"),
+            ("zeros", bytes(FULL), [], f"its {FULL} bytes are all zero (0x0 to 0xFFFFFF)"),
+            ("record place taken", changed(0xFF4003), [], "holds data at 0xFF4003, where the version record goes "
+                                                          "(0xFF4000 to 0xFF4017); the image would overwrite it"),
+            ("record place taken at the older place", changed(0xFA1017), ["--record-at", "0xFA1000"],
+             "holds data at 0xFA1017, where the version record goes (0xFA1000 to 0xFA1017)"),
+            ("the handheld's fields taken, record at the older place", changed(0xFF4016), ["--record-at", "0xFA1000"],
+             "holds data at 0xFF4016, where the checksum and model code the handheld reads goes"),
+            ("short", short, [], f"it is {len(short)} bytes (0x{len(short):X}), less than half the flash "
+                                 "(0x800000) and short for a firmware; give --allow-short-payload if it is one"),
+            ("short, allowed", short, ["--allow-short-payload"], None),
+            ("data up to the record", firmware, [], None),
+            ("data after the record", firmware[:0xFF4018] + b"\x01" * (FULL - 0xFF4018), [], None),
+        ]
+        for name, content, options, refusal in cases:
+            with self.subTest(name):
+                path = self.write("payload", content)
+                result = run("build", "-o", self.image, "--rom-version", "1.30", "--payload", path, *options)
+                if refusal is None:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual(run("verify", self.image).returncode, 0)
+                    os.remove(self.image)
+                    continue
+                self.assertEqual((result.returncode, result.stdout), (2, ""))
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertTrue(result.stderr.startswith(f"romimage: build: payload {path} refused: "), result.stderr)
+                self.assertIn(refusal, result.stderr)
+                self.assertFalse(os.path.exists(self.image))
+        result = run("build", "-o", self.image, "--rom-version", "1.30", "--allow-short-payload")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("--allow-short-payload goes with --payload FILE", result.stderr)
 
     def test_build_onto_a_full_filesystem_leaves_the_image_as_it_was(self):
         good, _ = self.build("--rom-version", "1.30")
