@@ -19,6 +19,7 @@ ExternalProject_Add(romwright
     -DROMWRIGHT_SOURCE_DATE_EPOCH=${ROMWRIGHT_SOURCE_DATE_EPOCH}
     # No ";" in it (the release refuses one): it would split this list.
     -DROMWRIGHT_SUPPORT_URL=${ROMWRIGHT_SUPPORT_URL}
+    -DROMWRIGHT_RELEASE_COMMIT=${ROMWRIGHT_RELEASE_COMMIT}
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target romwright
   INSTALL_COMMAND ""
   # Its own build decides what is out of date.

@@ -180,12 +180,14 @@ def test_readme_names_the_versions_and_settings_and_fits_notepad(releases):
     assert "    Use AC adapter, during operating\n    this application.\n" in text
 
 
-def test_shipped_exe_is_stripped_and_stamped_with_the_commit_time(releases):
+def test_shipped_exe_is_stripped_and_stamped_with_the_commit_and_its_time(releases):
     _top, ((tree, _made), _second) = releases
     with open(os.path.join(tree, "build", "release", NAME, "romwright.exe"), "rb") as f:
         exe = f.read()
     assert pe_resources.time_stamp(exe) == int(git(tree, "log", "-1", "--format=%ct"))
     assert b".debug_info" not in exe
+    # Its log's header names the release's commit.
+    assert git(tree, "rev-parse", "HEAD").encode() in exe
     welcome = pe_resources.string_table(exe)[105]
     assert welcome.endswith(f"Please refer to\n{SUPPORT_URL} for back-up / restore instructions.")
 
