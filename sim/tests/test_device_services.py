@@ -96,11 +96,13 @@ LIMIT = 1 << 20
     (package(GOOD_DATA + [(f"./{PLATFORM_LOG}", b"x\n", 0o644)]), MALFORMED),
     (package(GOOD_DATA + [(f"./{WINDOW}", b"x", 0o644)]), MALFORMED),
     (package(GOOD_DATA + [("./opt/../firmware", None, 0o755)]), MALFORMED),
+    (package(GOOD_DATA + [("./opt/QtPalmtop/bin/\udcff", b"x", 0o755)]), MALFORMED),
 ], ids=["empty", "garbage", "cut short", "members out of order", "no package name",
         "member leaves the root", "absolute member", "link member", "corrupt compressed data",
         "NUL in a member name", "NUL in the package name", "unpacks past the limit",
         "headers past the limit", "a folder in the way", "a file and a folder of one name",
-        "a member below a file", "the platform log", "the hand-off window", "the firmware folder"])
+        "a member below a file", "the platform log", "the hand-off window", "the firmware folder",
+        "a member name not UTF-8"])
 def test_bad_packages_install_nothing(device, data, answer):
     board, commands, root = device
     board.set("installer.unpack_limit", str(LIMIT))
