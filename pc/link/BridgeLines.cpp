@@ -27,11 +27,10 @@ std::string ReadLine(SOCKET s, DWORD limitMs, LineEnd* pEnd) {
         char c;
         if (ready < 0 || recv(s, &c, 1, 0) != 1)
             break;
-        if (c == '\n') {
+        if (takeLineByte(line, c)) {
             end = LINE_FEED;
             break;
         }
-        line += c;
     }
     if (pEnd)
         *pEnd = end;
@@ -53,13 +52,14 @@ bool exchangeBridgeCommand(
         return left < lineLimitMs ? left : lineLimitMs;
     };
     const std::string writes[] = {bridgeUserLine(), bridgePasswordLine(password), commandLine};
-    LineEnd end;
-    std::string line = ReadLine(s, lineLimit(), &end);
-    for (const std::string& write : writes) {
-        if (end == LINE_TIMED_OUT)
+    BridgeReplies replies;
+    // The replies go on after each of the first three lines only: one write each.
+    for (const std::string* write = writes;; ++write) {
+        LineEnd end;
+        std::string line = ReadLine(s, lineLimit(), &end);
+        if (!replies.take(line, end))
             break;
-        SendString(s, write);
-        line = ReadLine(s, lineLimit(), &end);
+        SendString(s, *write);
     }
-    return end != LINE_TIMED_OUT && isCommandOkay(line);
+    return replies.commandOkay();
 }
