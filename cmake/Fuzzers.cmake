@@ -1,10 +1,12 @@
 # libFuzzer targets, built with Debian's clang (the host build itself uses
 # g++), each run briefly as a test and for longer by scripts/fuzz.
 #
-# romwright_fuzzer(NAME SOURCES src... [INCLUDES dir...] COVERS src...)
+# romwright_fuzzer(NAME SOURCES src... [INCLUDES dir...] [DEFINES def...]
+#                  [SEEDS name] COVERS src...)
 #   SOURCES  the fuzzer and the code it calls, all instrumented
+#   DEFINES  preprocessor definitions for all of them
 #   COVERS   the code it targets, whose coverage scripts/fuzz --coverage gives
-# Seeds live in corpus/NAME beside the caller's CMakeLists.txt. What the build
+# Seeds live in corpus/NAME (or corpus/SEEDS) beside the caller's CMakeLists.txt. What the build
 # leaves in build/<preset>/fuzz/NAME/: the fuzzer, a build of it for coverage
 # (NAME-coverage), seeds (a link to the corpus) and covers (the COVERS list).
 find_program(ROMWRIGHT_CLANGXX NAMES clang++ clang++-14)
@@ -18,7 +20,10 @@ function(romwright_fuzzer name)
   if(NOT ROMWRIGHT_CLANGXX)
     return()
   endif()
-  cmake_parse_arguments(F "" "" "SOURCES;INCLUDES;COVERS" ${ARGN})
+  cmake_parse_arguments(F "" "SEEDS" "SOURCES;INCLUDES;DEFINES;COVERS" ${ARGN})
+  if(NOT F_SEEDS)
+    set(F_SEEDS ${name})
+  endif()
   set(folder ${PROJECT_BINARY_DIR}/fuzz/${name})
   set(binary ${folder}/${name})
   set(coverage_binary ${folder}/${name}-coverage)
@@ -30,6 +35,9 @@ function(romwright_fuzzer name)
     list(APPEND headers ${dir_headers})
   endforeach()
   file(GLOB facts_headers ${ROMWRIGHT_FACTS_INCLUDE_DIR}/*.h)
+  foreach(definition ${F_DEFINES})
+    list(APPEND include_flags -D${definition})
+  endforeach()
   # The same warnings and definitions as the targets the build makes itself.
   set(common_flags -std=c++17 -g -O2 -fno-omit-frame-pointer -D_FILE_OFFSET_BITS=64 -Wall -Wextra)
   if(ROMWRIGHT_WERROR)
@@ -54,7 +62,7 @@ function(romwright_fuzzer name)
     VERBATIM)
   add_custom_target(${name}_build ALL DEPENDS ${binary} ${coverage_binary})
   file(MAKE_DIRECTORY ${folder})
-  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name} ${folder}/seeds SYMBOLIC)
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${F_SEEDS} ${folder}/seeds SYMBOLIC)
   string(JOIN "\n" covered ${F_COVERS})
   file(WRITE ${folder}/covers "${covered}\n")
   if(BUILD_TESTING)

@@ -6,7 +6,19 @@
 // (see Kind), 4 bytes little-endian choosing a regular file's length (see
 // lengthOf), then 24 bytes laid at the record place and bytes laid from offset
 // 0 (at most 4 KiB); the rest of a regular file is a hole that reads as zero.
+//
+// Built with ROMWRIGHT_WITHOUT_OPENAT2, the kernel answers openat2 with ENOSYS,
+// as an emulator's user mode may: the opening then walks the path itself.
 #include <fcntl.h>
+#ifdef ROMWRIGHT_WITHOUT_OPENAT2
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <cstddef>
+#endif
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -230,9 +242,27 @@ ImageLoadResult expectedLoad(const Planted& planted,
     return {ImageCheck::Accepted, byteCount};
 }
 
+#ifdef ROMWRIGHT_WITHOUT_OPENAT2
+// For the rest of the process; every other call goes through.
+void refuseOpenat2() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        std::abort();
+}
+#endif
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+#ifdef ROMWRIGHT_WITHOUT_OPENAT2
+    refuseOpenat2();
+#endif
     char pattern[] = "/tmp/romwright-loading-fuzz-XXXXXX";
     if (!mkdtemp(pattern))
         std::abort();
