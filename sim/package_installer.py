@@ -127,6 +127,10 @@ def package_members(data, budget):
 def checked_name(raw):
     if "\0" in raw:
         raise MalformedPackage(f"member name holds a NUL: {shown(raw)}")
+    try:
+        raw.encode("utf-8")  # as the package's file list records it
+    except UnicodeEncodeError:
+        raise MalformedPackage(f"member name is not UTF-8: {shown(raw)}") from None
     name = posixpath.normpath(raw)
     if name.startswith("/") or name == ".." or name.startswith("../"):
         raise MalformedPackage(f"member leaves the root: {shown(raw)}")

@@ -5,5 +5,7 @@
 #include <sys/types.h>
 
 // As open(2) with flags and mode; -1 on failure. On a host the path never
-// leads out of the device root: a link that would take it out is refused.
+// leads out of the device root: no link is followed, a file with a second
+// name is refused, and what could block (a FIFO, a socket, a device) is not
+// opened.
 int openDevicePath(const char* handheldPath, int flags, mode_t mode = 0);

@@ -5,6 +5,10 @@
 // process.
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +16,7 @@
 #include <stdexcept>
 
 #include "DevicePlatform.h"
+#include "DevicePath.h"
 #include "TestDeviceRoot.h"
 #include "UpdateImage.h"
 #include "UpdateSequence.h"
@@ -66,6 +71,57 @@ private slots:
 
         std::memset(imageBuffer, 0, sizeof imageBuffer);
         QCOMPARE(static_cast<int>(loadUpdateImage().check), static_cast<int>(ImageCheck::NotFound));
+    }
+
+    // Every file at a root place opens as the platform opens it (the flags
+    // below are its own), so a FIFO would hold it for ever (a hang ends in the
+    // test's time limit), a second name would lead out, and a link inside the
+    // root is followed no more than one out of it.
+    void nothingPlantedAtARootPlaceIsOpened_data() {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("planted");
+        const struct {
+            const char* place;
+            int flags;
+        } places[] = {
+            {facts::flashFile, O_RDONLY},
+            {facts::windowFile, O_RDWR | O_CREAT},
+            {facts::platformLog, O_WRONLY | O_CREAT | O_APPEND},
+            {facts::apmStatusFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC},
+        };
+        for (const auto& p : places)
+            for (const char* planted : {"FIFO", "hard link out", "link inside"})
+                QTest::addRow("%s at %s", planted, p.place) << p.place << p.flags << planted;
+    }
+
+    void nothingPlantedAtARootPlaceIsOpened() {
+        QFETCH(QString, place);
+        QFETCH(int, flags);
+        QFETCH(QString, planted);
+        const fs::path path = root.hostPath(place.toStdString());
+        const fs::path aside = path.string() + ".aside";
+        const fs::path victim = root.hostPath("/") + "../" + fs::path(path).filename().string() + "-outside";
+        if (fs::exists(fs::symlink_status(path)))
+            fs::rename(path, aside);
+        else
+            writeText(aside, "");
+        writeText(victim, "not the device's");
+        if (planted == "FIFO")
+            QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+        else if (planted == "hard link out")
+            fs::create_hard_link(victim, path);
+        else
+            fs::create_symlink(aside.filename(), path);
+
+        const int fd = openDevicePath(place.toStdString().c_str(), flags, 0644);
+        if (fd >= 0)
+            ::close(fd);
+        QCOMPARE(fd, -1);
+        QCOMPARE(readText(victim), std::string("not the device's"));
+        fs::remove(path);
+        fs::remove(victim);
+        fs::rename(aside, path);
     }
 
 private:

@@ -45,12 +45,17 @@ private slots:
         QTest::newRow("beyond an int") << "1.16 1.2 0x03 0xffffffff 0x00 0x01 64% -1 ?" << 0;
         QTest::newRow("wider than 32 bits") << "1.16 1.2 0x03 0x100000000 0x00 0x01 64% -1 ?" << 0;
         QTest::newRow("wider than 64 bits") << "1.16 1.2 0x03 0x10000000000000000 0x00 0x01 64% -1 ?" << 0;
+        // The whole field must be the number: the C library's reading stops at a NUL.
+        const char nulInside[] = "1.16 1.2 0x03 1\0ff 0x00 0x01 64% -1 ?";
+        QTest::newRow("a NUL inside") << QString::fromLatin1(nulInside, sizeof nulInside - 1) << 0;
     }
 
     void acLineStatusIsTheFourthApmField() {
         QFETCH(QString, line);
         QFETCH(int, acLine);
-        QCOMPARE(parseApmStatus(line.toStdString()).acLineStatus, acLine);
+        const QByteArray bytes = line.toLatin1();
+        QCOMPARE(parseApmStatus(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))).acLineStatus,
+                 acLine);
     }
 
     void powerStatusIsReadFromTheDeviceRoot() {

@@ -149,15 +149,20 @@ def test_installed_updater_starts_and_no_ends_it(handheld, image):
     assert exit_status(handheld) == "romwright\t0\n"
 
 
-def test_driven_to_a_completed_hand_off(handheld, image):
+# A file longer than 16 MiB is read to its first 16 MiB, also past 2 GiB,
+# which a 32-bit program opens only with large-file support.
+@pytest.mark.parametrize("length", [None, (1 << 31) + 1], ids=["16 MiB", "2 GiB + 1"])
+def test_driven_to_a_completed_hand_off(handheld, image, length):
     main = install_and_start(handheld, image)
+    if length:
+        os.truncate(handheld.host_path(facts.SECONDARY_IMAGE_PATH.lstrip("/")), length)
     handheld.click_button(main, "pbYes")
     confirmation = handheld.visible_window(CAPTION, other_than=(main,))
     handheld.click_button(confirmation, "pbUpdate")
 
     assert wait_for(lambda: handheld.control("get flash.result"), "the flash writer") == b"written\n"
     with open(image, "rb") as f, open(handheld.host_path(facts.FLASH_FILE.lstrip("/")), "rb") as flash:
-        assert flash.read() == f.read()
+        assert flash.read() == f.read(facts.FULL_IMAGE_SIZE)
     # The firmware has taken over: the updater stays up with its progress screen.
     handheld.visible_window(CAPTION, other_than=(main, confirmation))
     assert handheld.control("get launcher.exited") == b""

@@ -43,11 +43,10 @@ std::string ReadLine(SOCKET s, DWORD limitMs, LineEnd* pEnd) {
         char c;
         if (ready < 0 || recv(s, &c, 1, 0) != 1)
             break;
-        if (c == '\n') {
+        if (takeLineByte(line, c)) {
             end = LINE_FEED;
             break;
         }
-        line += c;
     }
     if (pEnd)
         *pEnd = end;
@@ -69,18 +68,17 @@ bool exchangeBridgeCommand(
         return left < lineLimitMs ? left : lineLimitMs;
     };
     const std::string writes[] = {bridgeUserLine(), bridgePasswordLine(password), commandLine};
-    LineEnd end;
-    DWORD limit = lineLimit();
-    std::string line = ReadLine(s, limit, &end);
-    logLineRead(line, end, limit, password);
-    for (const std::string& write : writes) {
-        if (end == LINE_TIMED_OUT)
-            break;
-        SendString(s, write);
-        attemptLog("bridge > %s", bridgeLineForLog(write).c_str());
-        limit = lineLimit();
-        line = ReadLine(s, limit, &end);
+    BridgeReplies replies;
+    // The replies go on after each of the first three lines only: one write each.
+    for (const std::string* write = writes;; ++write) {
+        LineEnd end;
+        const DWORD limit = lineLimit();
+        std::string line = ReadLine(s, limit, &end);
         logLineRead(line, end, limit, password);
+        if (!replies.take(line, end))
+            break;
+        SendString(s, *write);
+        attemptLog("bridge > %s", bridgeLineForLog(*write).c_str());
     }
-    return end != LINE_TIMED_OUT && isCommandOkay(line);
+    return replies.commandOkay();
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "BridgeReplies.h"
 #include "SystemFacts.h"
 
 // How long one line may keep us waiting, in milliseconds: generous for a
@@ -16,13 +17,6 @@ const DWORD bridgeLineLimitMs = 60000;
 // One whole exchange, greeting to answer, covering the handheld's unpacking:
 // a bridge that drips bytes cannot stretch a step without end.
 const DWORD bridgeExchangeLimitMs = facts::bridgeExchangeLimitMs;
-
-// How a line read ended.
-enum LineEnd {
-    LINE_FEED,     // the line feed came
-    LINE_CLOSED,   // the peer closed the connection, or a receive failed
-    LINE_TIMED_OUT // limitMs passed first
-};
 
 // Every byte up to the next line feed, which is not part of the line; a
 // carriage return is. Ends early with the bytes so far when the connection

@@ -4,10 +4,17 @@
 //   - before main, the flash's version record page and the hand-off window are
 //     mapped from the device root's files at the handheld's own addresses;
 //   - opens of the handheld's files and devices land below the device root,
-//     and no path or link there leads out of it (as on the host platform);
+//     and no path or link there leads out of it: no link is followed, a file
+//     with a second name is refused, nothing opened can block (as on the host
+//     platform);
 //   - shell commands and device ioctls are written to the device root's
 //     platform.log, in the host platform's lines, and never run.
 // Nothing here reaches this machine's devices or shell.
+
+// The open calls are defined here under both their names, which large-file
+// names would fold into one; the files below the root are opened with large-file
+// support all the same (BeneathRoot.cpp).
+#undef _FILE_OFFSET_BITS
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -237,6 +244,16 @@ int openat(int folder, const char* path, int flags, ...) {
     using OpenatFunction = int (*)(int, const char*, int, ...);
     static OpenatFunction openat = realFunction<OpenatFunction>("openat");
     return openat(folder, path, flags, mode);
+}
+
+// A program built with large-file support calls this for openat.
+int openat64(int folder, const char* path, int flags, ...) {
+    ROMWRIGHT_MODE_ARGUMENT(flags)
+    if (const HandheldPath* entry = handheldPath(path))
+        return openHandheld(*entry, path, flags, mode);
+    using OpenatFunction = int (*)(int, const char*, int, ...);
+    static OpenatFunction openat64 = realFunction<OpenatFunction>("openat64");
+    return openat64(folder, path, flags, mode);
 }
 
 FILE* fopen(const char* path, const char* mode) {

@@ -100,12 +100,14 @@ LIMIT = 1 << 20
     (package(GOOD_DATA, names=("debian-binary", "data.tar.gz", "control.tar.gz"), form="tar"), MALFORMED),
     (package(GOOD_DATA + [("./opt/big", bytes(LIMIT + 1), 0o644)], form="tar"), TOO_LARGE),
     (targz([("./debian-binary", b"2.0\n", 0o644), ("./control.tar.gz", None, 0o755)]), MALFORMED),
+    (package(GOOD_DATA + [("./opt/QtPalmtop/bin/\udcff", b"x", 0o755)]), MALFORMED),
 ], ids=["empty", "garbage", "cut short", "members out of order", "no package name",
         "member leaves the root", "absolute member", "link member", "corrupt compressed data",
         "NUL in a member name", "NUL in the package name", "unpacks past the limit",
         "headers past the limit", "a folder in the way", "a file and a folder of one name",
         "a member below a file", "the platform log", "the hand-off window", "the firmware folder",
-        "tar form, members out of order", "tar form, unpacks past the limit", "tar form, a folder as member"])
+        "tar form, members out of order", "tar form, unpacks past the limit", "tar form, a folder as member",
+        "a member name not UTF-8"])
 def test_bad_packages_install_nothing(device, data, answer):
     board, commands, root = device
     board.set("installer.unpack_limit", str(LIMIT))

@@ -14,23 +14,6 @@
 #include "PayloadRules.h"
 #include "VersionText.h"
 
-// Decimal, or hexadecimal with a 0x prefix; the whole text must be the number.
-static bool parseNumber(const std::string& text, unsigned long maxValue, unsigned long& value) {
-    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ')
-        return false;
-    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* digits = text.c_str() + (hex ? 2 : 0);
-    if (*digits == '\0' || *digits == '-' || *digits == '+' || *digits == ' ')
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long parsed = std::strtoull(digits, &end, hex ? 16 : 10);
-    if (errno != 0 || *end != '\0' || parsed > maxValue)
-        return false;
-    value = static_cast<unsigned long>(parsed);
-    return true;
-}
-
 static const std::vector<OptionForm> buildOptions = {
     {"--output", "-o", true}, {"--rom-version", "", true}, {"--model", "", true},
     {"--payload", "", true},  {"--record-at", "", true},   {"--allow-short-payload", "", false},

@@ -64,3 +64,32 @@ bool parseCommandLine(const std::vector<std::string>& args,
     }
     return true;
 }
+
+// The digit's value in base 10 or 16; -1 for any other byte.
+static int digitValue(char c, unsigned base) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool parseNumber(const std::string& text, unsigned long maxValue, unsigned long& value) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const unsigned base = hex ? 16 : 10;
+    const std::string digits = text.substr(hex ? 2 : 0);
+    if (digits.empty())
+        return false;
+    unsigned long parsed = 0;
+    for (char c : digits) {
+        const int digit = digitValue(c, base);
+        if (digit < 0 || static_cast<unsigned long>(digit) > maxValue ||
+            parsed > (maxValue - static_cast<unsigned long>(digit)) / base)
+            return false;
+        parsed = parsed * base + static_cast<unsigned long>(digit);
+    }
+    value = parsed;
+    return true;
+}

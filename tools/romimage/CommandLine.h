@@ -27,3 +27,8 @@ bool parseCommandLine(const std::vector<std::string>& args,
                       const std::vector<OptionForm>& forms,
                       CommandLine& parsed,
                       std::string& error);
+
+// An option's number: decimal digits, or 0x (or 0X) and hexadecimal digits,
+// and nothing else (no sign, space or second prefix); false as well when it
+// exceeds maxValue.
+bool parseNumber(const std::string& text, unsigned long maxValue, unsigned long& value);

@@ -103,9 +103,12 @@ TEST_F(UpdateImageTest, FirstPlaceWinsWhenBothHoldAFile) {
 // What a read could block on cannot be opened as the image, so the next place
 // is tried; a folder is opened and read, and its failed read is a damaged
 // image. A FIFO without a writer would block a plain open for ever; a hang
-// here ends in the test's time limit.
+// here ends in the test's time limit. No link is followed, inside the root or
+// out of it, and a file with a second name (which may lie outside) is refused
+// as a link out is. A file past 2 GiB opens on every build and is read to its
+// first 16 MiB.
 TEST_F(UpdateImageTest, WhatCouldBlockIsNotOpenedAndAFolderIsRead) {
-    enum Kind { nothing, fifo, socket, folder, goodImage };
+    enum Kind { nothing, fifo, socket, folder, goodImage, hardLinkOut, linkInside, longSparseImage };
     struct Case {
         const char* name;
         Kind first;
@@ -119,7 +122,14 @@ TEST_F(UpdateImageTest, WhatCouldBlockIsNotOpenedAndAFolderIsRead) {
         {"socket first, a good image second", socket, goodImage, ImageCheck::Accepted},
         {"folder first, a good image second", folder, goodImage, ImageCheck::BadSize},
         {"nothing first, folder second", nothing, folder, ImageCheck::BadSize},
+        {"a hard link to a good image outside first, nothing second", hardLinkOut, nothing, ImageCheck::NotFound},
+        {"a link to a good image inside the root, at both places", linkInside, linkInside, ImageCheck::NotFound},
+        {"2 GiB + 1 whose first 16 MiB are a good image", longSparseImage, nothing, ImageCheck::Accepted},
     };
+    const fs::path outside = root.string() + "-outside";
+    const fs::path inside = root / "good-image";
+    const std::vector<unsigned char> good = makeTestImage(2);
+    place("good-image", good);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clearImageBuffer();
@@ -136,7 +146,17 @@ TEST_F(UpdateImageTest, WhatCouldBlockIsNotOpenedAndAFolderIsRead) {
             else if (place.second == folder)
                 fs::create_directory(path);
             else if (place.second == goodImage)
-                this->place(place.first, makeTestImage(2));
+                this->place(place.first, good);
+            else if (place.second == linkInside)
+                fs::create_symlink(fs::relative(inside, path.parent_path()), path);
+            else if (place.second == hardLinkOut) {
+                fs::remove(outside);
+                fs::copy_file(inside, outside);
+                fs::create_hard_link(outside, path);
+            } else if (place.second == longSparseImage) {
+                this->place(place.first, good);
+                fs::resize_file(path, (std::uintmax_t(1) << 31) + 1);
+            }
         }
         ImageLoadResult result = loadUpdateImage();
         EXPECT_EQ(result.check, c.expected);
@@ -147,6 +167,7 @@ TEST_F(UpdateImageTest, WhatCouldBlockIsNotOpenedAndAFolderIsRead) {
         for (int fd : sockets)
             ::close(fd);
     }
+    fs::remove(outside);
 }
 
 TEST_F(UpdateImageTest, OpeningAgainClosesTheImageOpenBefore) {

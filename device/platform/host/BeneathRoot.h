@@ -8,6 +8,8 @@
 #include <string>
 
 // Opens path (taken relative to the folder rootFd names, a leading slash or
-// not) as open(2) would; -1 for a path that leads out of it, or on any other
-// failure. rootFd is the caller's, opened with O_PATH | O_DIRECTORY.
+// not) as open(2) would, but never blocks, follows no symbolic link (inside
+// the root or out of it) and opens only a folder or a regular file that has
+// no other name; -1 with errno otherwise. O_TRUNC truncates only what passed.
+// rootFd is the caller's, opened with O_PATH | O_DIRECTORY.
 int openBeneath(int rootFd, const std::string& path, int flags, mode_t mode = 0);

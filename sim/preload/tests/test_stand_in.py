@@ -70,12 +70,21 @@ def spoil(root, how, outside):
         os.remove(root.file(WINDOW))
     elif how == "window links out":
         link_out(root, WINDOW, outside, bytes(WINDOW_SIZE))
+    elif how == "window is a second name of a file outside":
+        outside.write_bytes(bytes(WINDOW_SIZE))
+        os.remove(root.file(WINDOW))
+        os.link(outside, root.file(WINDOW))
+    elif how == "flash is a FIFO":
+        os.remove(root.file(FLASH))
+        os.mkfifo(root.file(FLASH))
 
 
 @pytest.mark.parametrize("how, environment_root, message", [
     ("short flash", True, "cannot map"),
     ("no window", True, "cannot map"),
     ("window links out", True, "cannot map"),
+    ("window is a second name of a file outside", True, "cannot map"),
+    ("flash is a FIFO", True, "cannot map"),  # a blocking open would hold the start for ever
     ("", False, "names no device root"),
 ])
 def test_no_start_without_the_windows(root, tmp_path, how, environment_root, message):

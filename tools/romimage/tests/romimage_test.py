@@ -301,6 +301,10 @@ class RomimageTest(unittest.TestCase):
             (("build", "-o", "", "--rom-version", "1.30"), "-o needs a file name"),
             (("build", "-o", image, "--rom-version", "1.30", "--model", "65536"), "bad model code"),
             (("build", "-o", image, "--rom-version", "1.30", "--model", "-1"), "bad model code"),
+            # The whole text is the number: no second prefix, no leading space.
+            (("build", "-o", image, "--rom-version", "1.30", "--model=0x0x2"), "bad model code"),
+            (("build", "-o", image, "--rom-version", "1.30", "--model=\t2"), "bad model code"),
+            (("build", "-o", image, "--rom-version", "1.30", "--record-at=0x0xFF4000"), "bad record place"),
             (("build", "-o", image, "--rom-version", "1.30", "--model", "2", "--model=2"), "--model given more"),
             (("build", "-o", image, "-o", image, "--rom-version", "1.30"), "--output given more than once"),
             (("build", "-o", image, "--rom-version", "1.30", "stray"), "unexpected argument 'stray'"),

@@ -1,0 +1,27 @@
+#include "BridgeReplies.h"
+
+#include "BridgeProtocol.h"
+
+namespace {
+// The greeting and the answers to the user, password and command lines.
+const int exchangeLines = 4;
+} // namespace
+
+bool takeLineByte(std::string& line, char byte) {
+    if (byte == '\n')
+        return true;
+    line += byte;
+    return false;
+}
+
+bool BridgeReplies::take(const std::string& line, LineEnd end) {
+    if (m_nLines >= exchangeLines || m_bTimedOut)
+        return false;
+    ++m_nLines;
+    // Waiting on after a line ran out of time would only multiply the limit.
+    m_bTimedOut = end == LINE_TIMED_OUT;
+    m_bOkay = !m_bTimedOut && m_nLines == exchangeLines && isCommandOkay(line);
+    return !m_bTimedOut && m_nLines < exchangeLines;
+}
+
+bool BridgeReplies::commandOkay() const { return m_bOkay; }
