@@ -1,5 +1,6 @@
 #include "FtpConnection.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "AttemptLog.h"
@@ -46,7 +47,7 @@ bool makeNonBlocking(SOCKET s) {
 std::string dotted(unsigned long networkOrder) {
     const unsigned char* b = reinterpret_cast<const unsigned char*>(&networkOrder);
     char text[16];
-    wsprintfA(text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
     return text;
 }
 
@@ -54,9 +55,9 @@ std::string dotted(unsigned long networkOrder) {
 std::string seconds(DWORD ms) {
     char text[32];
     if (ms % 1000 == 0)
-        wsprintfA(text, "%lu", ms / 1000);
+        std::snprintf(text, sizeof text, "%lu", ms / 1000);
     else
-        wsprintfA(text, "%lu.%lu", ms / 1000, ms % 1000 / 100);
+        std::snprintf(text, sizeof text, "%lu.%lu", ms / 1000, ms % 1000 / 100);
     return text;
 }
 
