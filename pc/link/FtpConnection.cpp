@@ -93,8 +93,8 @@ void CFtpConnection::Fail(const char* what, int error) {
 }
 
 void CFtpConnection::GiveUp(const CDeadline& deadline, const std::string& doing) {
-    attemptLog("ftp: given up: no progress from the handheld for %s s (while %s)",
-               seconds(deadline.LimitMs()).c_str(), doing.c_str());
+    attemptLog("ftp: given up: no progress from the handheld for %s s (while %s)", seconds(deadline.LimitMs()).c_str(),
+               doing.c_str());
     Abandon();
 }
 
@@ -324,9 +324,9 @@ bool CFtpConnection::OpenDataPort() {
     local.sin_port = 0;
     m_listener = socket(AF_INET, SOCK_STREAM, 0);
     length = sizeof local;
-    if (m_listener == INVALID_SOCKET || bind(m_listener, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-        listen(m_listener, 1) != 0 || !makeNonBlocking(m_listener) ||
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    if (m_listener == INVALID_SOCKET ||
+        bind(m_listener, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 || listen(m_listener, 1) != 0 ||
+        !makeNonBlocking(m_listener) || getsockname(m_listener, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
         Fail("opening a data port", WSAGetLastError());
         return false;
     }
@@ -425,7 +425,8 @@ bool CFtpConnection::SendData(const char* data, size_t size) {
         }
         const int error = WSAGetLastError();
         if (n == SOCKET_ERROR && error != WSAEWOULDBLOCK) {
-            attemptLog("ftp: sending %s failed: %s", m_sending.c_str(), errorWithName(static_cast<DWORD>(error)).c_str());
+            attemptLog("ftp: sending %s failed: %s", m_sending.c_str(),
+                       errorWithName(static_cast<DWORD>(error)).c_str());
             resetSocket(m_data);
             return false;
         }
@@ -457,7 +458,8 @@ bool CFtpConnection::FinishStore() {
     // server the file is whole.
     shutdown(m_data, 1);
     CDeadline deadline(m_limits.stallMs);
-    const int code = m_nTransferAnswer ? m_nTransferAnswer : Answer(deadline, "waiting for the answer to STOR " + m_sending);
+    const int code = m_nTransferAnswer ? m_nTransferAnswer
+                                       : Answer(deadline, "waiting for the answer to STOR " + m_sending);
     m_nTransferAnswer = 0;
     closeSocket(m_data);
     return ftpCompleted(code);

@@ -96,7 +96,8 @@ bool readDosLine(const std::string& line, ListedEntry& entry) {
         return false;
     auto text = [&](size_t i) { return line.substr(tokens[i].begin, tokens[i].end - tokens[i].begin); };
     const std::string date = text(0);
-    if ((date.size() != 8 && date.size() != 10) || date[2] != '-' || date[5] != '-' || text(1).find(':') == std::string::npos)
+    if ((date.size() != 8 && date.size() != 10) || date[2] != '-' || date[5] != '-' ||
+        text(1).find(':') == std::string::npos)
         return false;
     const std::string sizeOrFolder = text(2);
     size_t nameAt = tokens[2].end + 1;

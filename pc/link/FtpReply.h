@@ -10,7 +10,7 @@
 // start: a server cannot make the client hold more than that.
 class CFtpLineBuffer {
 public:
-    static const size_t longestLine = 4096;
+    static constexpr size_t longestLine = 4096;
 
     CFtpLineBuffer();
     void Add(const char* data, size_t size);
