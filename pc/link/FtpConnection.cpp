@@ -415,6 +415,10 @@ bool CFtpConnection::SendData(const char* data, size_t size) {
     CDeadline deadline(m_limits.stallMs);
     size_t sent = 0;
     while (sent < size) {
+        if (Broken()) {
+            Abandon();
+            return false;
+        }
         if (m_data == INVALID_SOCKET)
             return false;
         const int n = send(m_data, data + sent, static_cast<int>(size - sent), 0);
