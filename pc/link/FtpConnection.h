@@ -40,6 +40,9 @@ public:
     // Whatever is still open is reset, so nothing of this session reaches the
     // handheld afterwards.
     ~CFtpConnection();
+    // Its sockets are its own: never two owners.
+    CFtpConnection(const CFtpConnection&) = delete;
+    CFtpConnection& operator=(const CFtpConnection&) = delete;
 
     // Connect, greeting, USER and PASS.
     bool LogIn(const std::string& user, const std::string& password);

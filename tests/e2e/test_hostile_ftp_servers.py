@@ -75,6 +75,7 @@ def test_a_hostile_server_ends_in_the_failed_copy_message_and_leaves_nothing(tmp
             assert lines[-1].startswith(COPY_FAILED), lines
             assert lines[-2].startswith("window: answered within"), lines
             took = seen[-1][0] - next(at for at, line in seen if line == "update: pressed")
+            print(f"the failed-copy message {took:.1f} s after Update; {lines[-2]}")
             assert took < bound_s, f"{took:.1f} s"
 
             # The box still shows: nothing of the attempt is left open or running.
