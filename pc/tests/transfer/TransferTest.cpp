@@ -322,11 +322,17 @@ TEST(TransferWithoutFtp, FailsAndDeletesNothing) {
     ASSERT_TRUE(link.CheckConnection()) << "the command bridge should answer";
 
     ProgressWindow window;
+    const std::string logPath = makeScratchFolder("WithoutFtp") + "\\attempt.log";
+    ASSERT_TRUE(openAttemptLog(wide(logPath)));
     EXPECT_FALSE(link.TransferFiles(progressTo(window.Handle())));
+    closeAttemptLog();
 
     EXPECT_TRUE(window.TakeProgress().empty());
     EXPECT_TRUE(simRemoteExists(packageName));
     EXPECT_TRUE(simRemoteExists(imageName));
+    // The owner's log says why, with the error by its name.
+    const std::string refused = "ftp: connect to " + sim.AddressText() + " port 4242 failed: WSAECONNREFUSED (10061)";
+    EXPECT_EQ(logLinesWith(logPath, {refused}).size(), 1u);
 }
 
 } // namespace
