@@ -45,6 +45,11 @@ set(ROMWRIGHT_FTP_PORT 4242)
 set(ROMWRIGHT_BRIDGE_PORT 4243)
 # The PC's longest wait on the bridge: one whole exchange, greeting to answer.
 set(ROMWRIGHT_BRIDGE_EXCHANGE_LIMIT_MS 120000)
+# The PC's waits on the FTP server: a connect; a login, any answer, and an
+# upload or listing in which the handheld moves no byte; one whole listing.
+set(ROMWRIGHT_FTP_CONNECT_LIMIT_MS 10000)
+set(ROMWRIGHT_FTP_STALL_LIMIT_MS 60000)
+set(ROMWRIGHT_FTP_LISTING_LIMIT_MS 120000)
 
 # The update image: no header, every field at a fixed offset, little-endian.
 set(ROMWRIGHT_FULL_IMAGE_SIZE 0x1000000)

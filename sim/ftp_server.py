@@ -7,7 +7,8 @@ Switches (read when the server acts, so tests flip them between requests):
   ftp.drop_in=NAME        drop the data connection after the first block of NAME
   ftp.short_listing=NAME  listings and SIZE report NAME one byte shorter
   ftp.refuse_cwd=1        every directory change is refused (550)
-  ftp.disk_full=1         every store is refused as a full disk would (552)
+  ftp.disk_full=1|NAME    every store, or every store of NAME, is refused as a
+                          full disk would (552)
   ftp.listen=0            start-up only: the server does not listen at all
   ftp.rate=BYTES          the link rate of each data connection in bytes a second,
                           as a docked handheld's USB network link has (0: unlimited)
@@ -20,6 +21,16 @@ Switches (read when the server acts, so tests flip them between requests):
                           address, as small servers allow (0: any number)
   ftp.documents_files=N   start-up only: Documents holds N small files of the
                           owner's beside what is uploaded, as a handheld in use does
+  ftp.listing_form=FORM   listings as other servers send them: blank_line ("total
+                          N", the entries, an empty line), recursive ("ls -R": a
+                          folder's section after them, holding files of our names
+                          9 bytes long), dos, or spaced_decoy (before each of our
+                          files, a 9-byte one whose name is ours, a space and "old")
+  ftp.listing_rate=BYTES  listings trickle out a byte at a time, BYTES a second
+  ftp.silent_after=NAME   once a store of NAME has all its data, the session
+                          answers nothing and does nothing more
+  ftp.idle_timeout=SECONDS  a session that sends no command for this long is
+                          told 421 and closed, as servers' idle time-outs do
 Recordings:
   ftp.commands            each command line received, PASS argument masked
   ftp.transfers           each transfer's end: command, path, bytes, and
@@ -34,7 +45,7 @@ import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.filesystems import AbstractedFS, FilesystemError
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
@@ -110,6 +121,10 @@ def _handler_class(board, home):
         name = board.value(key)
         return bool(name) and os.path.basename(path) == name
 
+    def disk_full(path):
+        full = board.value("ftp.disk_full")
+        return full == "1" or (full not in ("", "0") and os.path.basename(path) == full)
+
     class DeviceFS(AbstractedFS):
         def stat(self, path):
             st = super().stat(path)
@@ -137,6 +152,7 @@ def _handler_class(board, home):
             self._paced_bytes = 0
             self._stalled = False
             self._resume = None
+            self.trickle = 0
 
         def _throttle_bandwidth(self, len_chunk, max_speed):
             # The base class lets a whole second's worth through before it
@@ -175,6 +191,9 @@ def _handler_class(board, home):
         # The base class reads through this alias, not through handle_read.
         handle_read_event = handle_read
 
+        def send(self, data):
+            return super().send(data[:1] if self.trickle else data)
+
         def recv(self, buffer_size):
             chunk = super().recv(buffer_size)
             stall = int(board.value("ftp.stall_after"))
@@ -198,6 +217,10 @@ def _handler_class(board, home):
             if self._resume is not None:
                 self._resume.cancel()
                 self._resume = None
+            if (self.receive and self.transfer_finished and self.file_obj is not None
+                    and named("ftp.silent_after", self.file_obj.name)):
+                _events.info("%s silent from now on", self.cmd_channel.peer())
+                self.cmd_channel.silent = True
             super().close()
 
     authorizer = DeviceAuthorizer(home)
@@ -211,13 +234,37 @@ def _handler_class(board, home):
         def __init__(self, conn, server, ioloop=None):
             # Read for each connection, before the server counts its address.
             server.max_cons_per_ip = int(board.value("ftp.sessions_per_address"))
+            self.timeout = float(board.value("ftp.idle_timeout")) or FTPHandler.timeout
+            self.silent = False
             super().__init__(conn, server, ioloop)
 
         def pre_process_command(self, line, cmd, arg):
             masked = f"PASS {MASK}" if cmd == "PASS" else line
             board.record("ftp.commands", (masked + "\n").encode("utf-8", "replace"))
-            _events.info("%s %s", self.peer(), shown(masked))
+            _events.info("%s %s%s", self.peer(), shown(masked), " (not answered)" if self.silent else "")
+            if self.silent:
+                return None
             return super().pre_process_command(line, cmd, arg)
+
+        def respond(self, resp, logfun=_log.debug):
+            if not self.silent:
+                super().respond(resp, logfun)
+
+        def ftp_LIST(self, path):
+            rate = int(board.value("ftp.listing_rate"))
+            if rate and self.data_channel is not None:
+                self.data_channel.trickle = self.data_channel.write_limit = rate
+            form = board.value("ftp.listing_form")
+            if not form:
+                return super().ftp_LIST(path)
+            try:
+                names = sorted(self.fs.listdir(path))
+                listing = _listing_in_form(self.fs, path, names, form)
+            except (OSError, FilesystemError) as err:
+                self.respond(f"550 {err}.")
+                return None
+            self.push_dtp_data(listing, cmd="LIST")
+            return path
 
         def peer(self):
             return f"{self.remote_ip}:{self.remote_port}"
@@ -267,7 +314,7 @@ def _handler_class(board, home):
                 if no_data == "425":
                     self.respond("425 Can't open data connection.")
                 return None
-            if board.flag("ftp.disk_full"):
+            if disk_full(file):
                 self.respond("552 Requested file action aborted: no space left on device.")
                 return None
             return super().ftp_STOR(file, mode)
@@ -278,13 +325,46 @@ def _handler_class(board, home):
             if not authorizer.has_perm(self.username, "w", os.path.join(folder, "new")):
                 self.respond("550 Not enough privileges.")
                 return None
-            if board.flag("ftp.disk_full"):
+            if disk_full(os.path.join(folder, "new")):
                 self.respond("552 Requested file action aborted: no space left on device.")
                 return None
             return super().ftp_STOU(line)
 
     DeviceFTPHandler.authorizer = authorizer
     return DeviceFTPHandler
+
+
+OUR_NAMES = (facts.PACKAGE_FILE_NAME, facts.IMAGE_FILE_NAME)
+DECOY_SIZE = 9
+
+
+def _unix_line(kind, size, name):
+    return f"{kind}rw-r--r--   1 root     root     {size:>8} Jan 01 10:00 {name}\r\n".encode()
+
+
+def _listing_in_form(fs, path, names, form):
+    """The listing of path as a server of another make sends it."""
+    if form == "dos":
+        lines = []
+        for name in names:
+            full = os.path.join(path, name)
+            when = time.strftime("%m-%d-%y  %I:%M%p", time.localtime(fs.stat(full).st_mtime))
+            if fs.isdir(full):
+                lines.append(f"{when}       <DIR>          {name}\r\n")
+            else:
+                lines.append(f"{when} {fs.getsize(full):>20} {name}\r\n")
+        return "".join(lines).encode()
+    entries = b"".join(fs.format_list(path, names))
+    if form == "blank_line":
+        return f"total {len(names)}\r\n".encode() + entries + b"\r\n"
+    if form == "recursive":
+        section = b"".join(_unix_line("-", DECOY_SIZE, name) for name in OUR_NAMES)
+        return (f"total {len(names) + 1}\r\n".encode() + _unix_line("d", 4096, "old") + entries
+                + b"\r\n./old:\r\ntotal 2\r\n" + section)
+    if form == "spaced_decoy":
+        decoys = b"".join(_unix_line("-", DECOY_SIZE, name + " old") for name in OUR_NAMES)
+        return decoys + entries
+    raise FilesystemError(f"no listing form {form}")
 
 
 def fill_documents(folder, count):
@@ -308,7 +388,8 @@ class Service:
         board.declare("ftp.drop_in", "", TEXT, "drop the data connection after the first block of this file")
         board.declare("ftp.short_listing", "", TEXT, "listings and SIZE report this file one byte short")
         board.declare("ftp.refuse_cwd", "0", FLAG, "refuse every directory change (550)")
-        board.declare("ftp.disk_full", "0", FLAG, "refuse every store as a full disk would (552)")
+        board.declare("ftp.disk_full", "0", TEXT,
+                      "refuse every store (1), or every store of this file, as a full disk would (552)")
         board.declare("ftp.rate", "0", COUNT, "link rate of each data connection, bytes a second (0 unlimited)")
         board.declare("ftp.stall_after", "0", COUNT, "fault: stop reading a data connection after this many bytes (0: never)")
         board.declare("ftp.no_data", "", choice("", "150", "425"),
@@ -320,6 +401,14 @@ class Service:
                       "sessions one client address may hold at once (0: any number)")
         board.declare("ftp.documents_files", "0", COUNT,
                       "start-up only: Documents holds this many small files of the owner's")
+        board.declare("ftp.listing_form", "", choice("", "blank_line", "recursive", "dos", "spaced_decoy"),
+                      "listings as other servers send them (blank_line, recursive, dos, spaced_decoy)")
+        board.declare("ftp.listing_rate", "0", COUNT,
+                      "fault: listings trickle out a byte at a time, this many bytes a second (0: at once)")
+        board.declare("ftp.silent_after", "", TEXT,
+                      "fault: once a store of this file has all its data, the session answers nothing more")
+        board.declare("ftp.idle_timeout", "0", SECONDS,
+                      "a session without a command for this long is told 421 and closed (0: 300 s)")
         board.declare_record("ftp.commands")
         board.declare_record("ftp.transfers")
 

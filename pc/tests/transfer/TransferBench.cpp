@@ -19,6 +19,13 @@ int main() {
         return 2;
     }
 
+    // The program's start-up does this for the transfer's sockets.
+    WSADATA sockets;
+    if (WSAStartup(MAKEWORD(1, 1), &sockets) != 0) {
+        std::fprintf(stderr, "no Windows Sockets\n");
+        return 1;
+    }
+
     // Progress goes where the wizard would take it: a window's queue, drained after each run.
     HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     const ProgressTarget progress = {window, WM_APP + 4, 4};

@@ -1,12 +1,16 @@
-// Peers that stop answering in the middle of a transfer, against the simulated
-// handheld with the stall limit shortened: each ends as a failed copy, with
-// what was sent deleted, instead of holding the update for ever; the attempt
-// given up on lets go of the handheld, which takes one session per client
-// address. A slow peer that keeps moving is no stall.
+// FTP servers that do what real and hostile ones do, against the simulated
+// handheld with the transfer's limits shortened: each attempt ends within its
+// bound, leaves on the handheld only what a complete transfer leaves, and
+// leaves nothing in the way of the next attempt in the same process (the
+// handheld takes one session per client address here).
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FtpTransfer.h"
 #include "SimControl.h"
@@ -17,10 +21,10 @@ namespace {
 
 const char* const packageName = facts::packageFileName;
 const char* const imageName = facts::imageFileName;
-const DWORD shortLimitMs = 1500;
-// Once given up, the attempt's thread is waited for at most jobEndLimitMs,
-// then the clean-up logs in and deletes.
-const DWORD cleanupAllowanceMs = jobEndLimitMs + 3000;
+const FtpLimits shortLimits = {1500, 1500, 3000};
+// What an attempt may take beyond the waits it is allowed: the uploads and a
+// clean-up on loopback, under Wine.
+const DWORD workAllowanceMs = 4000;
 
 void placeLocalFiles(const std::string& programDir, int packageSize, int imageSize) {
     writeWholeFile(programDir + "\\" + packageName, std::string(static_cast<size_t>(packageSize), 'p'));
@@ -33,59 +37,95 @@ void resetToOneSessionPerAddress(SimControl& sim) {
     sim.Set("ftp.sessions_per_address", "1");
 }
 
-struct StallCase {
+enum Outcome { copied, failedAtOnce, failedAfterStall, failedAtListingLimit };
+
+struct ServerCase {
     const char* name;
-    const char* switchKey;
-    const char* switchValue;
+    std::vector<std::pair<const char*, const char*>> switches;
+    Outcome outcome;
     bool packageRemains; // what an earlier run left, or what this one sent
     bool imageRemains;
 };
 
-void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
 
-class TransferStall : public ::testing::TestWithParam<StallCase> {};
+class Server : public ::testing::TestWithParam<ServerCase> {};
 
-TEST_P(TransferStall, FailsWithinTheLimitDeletesWhatItSentAndLeavesNothingInTheWay) {
-    const StallCase& c = GetParam();
+TEST_P(Server, EndsWithinItsBoundLeavesWhatItShouldAndTheNextAttemptSucceeds) {
+    const ServerCase& c = GetParam();
     SimControl sim;
     resetToOneSessionPerAddress(sim);
     const std::string programDir = makeScratchFolder(c.name);
     placeLocalFiles(programDir, 300000, facts::fullImageSize);
     writeWholeFile(simRemotePath(packageName), "earlier package");
     writeWholeFile(simRemotePath(imageName), "earlier image");
-    sim.Set(c.switchKey, c.switchValue);
+    for (const auto& s : c.switches)
+        sim.Set(s.first, s.second);
 
     const DWORD start = GetTickCount();
-    EXPECT_FALSE(
-        transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, shortLimitMs, shortLimitMs));
+    const BOOL ok = transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, shortLimits);
     const DWORD took = GetTickCount() - start;
-    EXPECT_GE(took, shortLimitMs);
-    EXPECT_LT(took, shortLimitMs + cleanupAllowanceMs);
 
-    // The clean-up could log in beside nothing left of the attempt, or it
-    // would not have deleted.
-    resetToOneSessionPerAddress(sim);
+    EXPECT_EQ(ok != FALSE, c.outcome == copied);
+    DWORD waited = 0;
+    if (c.outcome == failedAfterStall)
+        waited = shortLimits.stallMs;
+    if (c.outcome == failedAtListingLimit)
+        waited = shortLimits.listingMs;
+    EXPECT_GE(took, waited);
+    EXPECT_LT(took, waited + workAllowanceMs);
     EXPECT_EQ(simRemoteExists(packageName), c.packageRemains);
     EXPECT_EQ(simRemoteExists(imageName), c.imageRemains);
 
     // At once: the next attempt finds neither a session of the old one on the
     // handheld nor the local files locked by it.
-    EXPECT_TRUE(transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, shortLimitMs, shortLimitMs));
+    resetToOneSessionPerAddress(sim);
+    EXPECT_TRUE(transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, shortLimits));
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers,
-                         TransferStall,
-                         ::testing::Values(
-                             // The image's data connection stops being read after 1 MiB.
-                             StallCase{"DataNoLongerRead", "ftp.stall_after", "1048576", false, false},
-                             // The package's store: 150, and the server never connects back.
-                             StallCase{"NoDataConnection", "ftp.no_data", "150", false, true},
-                             // The same, then the 425 that a firewall gives, which a client waiting
-                             // for the connection never reads.
-                             StallCase{"DataConnectionRefused", "ftp.no_data", "425", false, true},
-                             // Never logged in: nothing was sent, so nothing is deleted.
-                             StallCase{"EndlessGreeting", "ftp.endless_greeting", "1", true, true}),
-                         [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
+const std::vector<std::pair<const char*, const char*>> none;
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile,
+    Server,
+    ::testing::Values(
+        // The image's data connection stops being read after 1 MiB.
+        ServerCase{"DataNoLongerRead", {{"ftp.stall_after", "1048576"}}, failedAfterStall, false, false},
+        // The package's store: 150, and the server never connects back.
+        ServerCase{"NoDataConnection", {{"ftp.no_data", "150"}}, failedAfterStall, false, true},
+        // The same, then the 425 that a firewall gives.
+        ServerCase{"DataConnectionRefused", {{"ftp.no_data", "425"}}, failedAtOnce, false, true},
+        // Never logged in: nothing was sent, so nothing is deleted.
+        ServerCase{"EndlessGreeting", {{"ftp.endless_greeting", "1"}}, failedAfterStall, true, true},
+        // All of the image arrives and the session falls silent: it is
+        // cleaned up after on a connection of its own.
+        ServerCase{"SilentAfterTheImage", {{"ftp.silent_after", imageName}}, failedAfterStall, false, false},
+        // A byte a while: each in time, the whole listing not.
+        ServerCase{"TricklingListing", {{"ftp.listing_rate", "20"}}, failedAtListingLimit, false, true},
+        // The session is closed while the client waits for its data connection.
+        ServerCase{"IdleTimeoutClosesTheSession",
+                   {{"ftp.no_data", "150"}, {"ftp.idle_timeout", "0.5"}},
+                   failedAtOnce,
+                   false,
+                   true},
+        // A short idle time-out is never reached between a transfer's commands.
+        ServerCase{"ShortIdleTimeout", {{"ftp.idle_timeout", "1"}}, copied, true, true},
+        // Listings as other servers send them.
+        ServerCase{"ListingWithAnEmptyLine", {{"ftp.listing_form", "blank_line"}}, copied, true, true},
+        ServerCase{"ListingWithAnEmptyLineAndTheImageShort",
+                   {{"ftp.listing_form", "blank_line"}, {"ftp.short_listing", imageName}},
+                   failedAtOnce,
+                   false,
+                   false},
+        ServerCase{"RecursiveListing", {{"ftp.listing_form", "recursive"}}, copied, true, true},
+        ServerCase{"DosListing", {{"ftp.listing_form", "dos"}}, copied, true, true},
+        ServerCase{"DosListingWithTheImageShort",
+                   {{"ftp.listing_form", "dos"}, {"ftp.short_listing", imageName}},
+                   failedAtOnce,
+                   false,
+                   false},
+        ServerCase{"NameWithASpaceListedFirst", {{"ftp.listing_form", "spaced_decoy"}}, copied, true, true}),
+    [](const ::testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
 
 // The stores of name that the handheld's server saw through to their end.
 int completedStores(SimControl& sim, const std::string& name) {
@@ -111,16 +151,68 @@ TEST(TransferGivenUp, APeerThatComesBackAfterTheCleanupCompletesNothing) {
     placeLocalFiles(programDir, 300000, facts::fullImageSize);
     // The image's data connection goes unread after 1 MiB and is read again
     // once the attempt has been given up and cleaned up after.
-    const DWORD comesBackMs = shortLimitMs + cleanupAllowanceMs;
+    const DWORD comesBackMs = shortLimits.stallMs + workAllowanceMs;
     sim.Set("ftp.stall_after", "1048576");
     sim.Set("ftp.stall_for", std::to_string(comesBackMs / 1000.0));
 
-    EXPECT_FALSE(
-        transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, shortLimitMs, shortLimitMs));
+    EXPECT_FALSE(transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, shortLimits));
     Sleep(comesBackMs + 2000);
 
     EXPECT_EQ(completedStores(sim, imageName), 0);
     EXPECT_FALSE(simRemoteExists(imageName));
+    EXPECT_FALSE(simRemoteExists(packageName));
+}
+
+int threadsOfThisProcess() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    int count = 0;
+    THREADENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ++count;
+    CloseHandle(snapshot);
+    return count;
+}
+
+// The data port of the last PORT command the handheld received, or a port of 0.
+sockaddr_in lastDataPort(SimControl& sim) {
+    const std::string commands = sim.Get("ftp.commands");
+    sockaddr_in port = {};
+    port.sin_family = AF_INET;
+    for (size_t at = commands.find("PORT "); at != std::string::npos; at = commands.find("PORT ", at + 1)) {
+        unsigned n[6];
+        if (std::sscanf(commands.c_str() + at, "PORT %u,%u,%u,%u,%u,%u", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5]) ==
+            6) {
+            port.sin_addr.s_addr = htonl(n[0] << 24 | n[1] << 16 | n[2] << 8 | n[3]);
+            port.sin_port = htons(static_cast<unsigned short>(n[4] << 8 | n[5]));
+        }
+    }
+    return port;
+}
+
+// Given up while it waits for the handheld to open the data connection: once
+// the call has returned, no thread of it runs on, its data port takes no
+// connection, and its session is gone from the handheld.
+TEST(TransferGivenUp, LeavesNoSocketAndNoThread) {
+    SimControl sim;
+    resetToOneSessionPerAddress(sim);
+    const std::string programDir = makeScratchFolder("LeavesNothing");
+    placeLocalFiles(programDir, 300000, 1000);
+    sim.Set("ftp.no_data", "150");
+    const int threadsBefore = threadsOfThisProcess();
+
+    EXPECT_FALSE(transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, shortLimits));
+
+    EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
+    const sockaddr_in to = lastDataPort(sim);
+    ASSERT_NE(to.sin_port, 0);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_NE(connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0) << "the data port still listens";
+    closesocket(s);
+    // The clean-up's login was the one session the handheld allows.
     EXPECT_FALSE(simRemoteExists(packageName));
 }
 
@@ -131,12 +223,11 @@ TEST(TransferSlowLink, AnUploadThatKeepsMovingIsNoStall) {
     // A few KB/s: the image alone takes twice the limit, each piece of it and
     // what the link still holds at its end far less.
     const int rate = 20000;
-    const DWORD slowLinkLimitMs = 8000;
-    placeLocalFiles(programDir, 20000, 2 * rate * static_cast<int>(slowLinkLimitMs / 1000));
+    const FtpLimits slowLinkLimits = {8000, 8000, 8000};
+    placeLocalFiles(programDir, 20000, 2 * rate * static_cast<int>(slowLinkLimits.stallMs / 1000));
     sim.Set("ftp.rate", std::to_string(rate));
 
-    EXPECT_TRUE(
-        transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, slowLinkLimitMs, slowLinkLimitMs));
+    EXPECT_TRUE(transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, slowLinkLimits));
 
     for (const char* name : {packageName, imageName}) {
         std::string sent, arrived;

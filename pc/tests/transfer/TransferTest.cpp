@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AttemptLog.h"
 #include "DeviceLink.h"
 #include "FtpTransfer.h"
 #include "SimControl.h"
@@ -142,6 +143,7 @@ const std::string kStoreImage = std::string("TYPE I\nPORT *\nSTOR ") + imageName
 const std::string kListing = "TYPE A\nPORT *\nLIST\n";
 const std::string kDeletePackage = std::string("DELE ") + packageName + "\n";
 const std::string kDeleteImage = std::string("DELE ") + imageName + "\n";
+const std::string kQuit = "QUIT\n";
 const std::string kWholeTransfer = kLogin + kStorePackage + kListing + kStoreImage + kListing;
 
 TEST_F(TransferTest, ShippedSizesArriveWholeWithThirtyThreeProgressValues) {
@@ -155,7 +157,7 @@ TEST_F(TransferTest, ShippedSizesArriveWholeWithThirtyThreeProgressValues) {
     ExpectArrivedWhole(packageName);
     ExpectArrivedWhole(imageName);
 
-    EXPECT_EQ(normalisedTranscript(FtpCommands()), kWholeTransfer);
+    EXPECT_EQ(normalisedTranscript(FtpCommands()), kWholeTransfer + kQuit);
 }
 
 TEST_F(TransferTest, EmptyPackageIsSentEmptyWithoutProgressAndTheImageFollows) {
@@ -166,7 +168,7 @@ TEST_F(TransferTest, EmptyPackageIsSentEmptyWithoutProgressAndTheImageFollows) {
     EXPECT_EQ(m_window.TakeProgress(), std::vector<int>{100});
     ExpectArrivedWhole(packageName);
     ExpectArrivedWhole(imageName);
-    EXPECT_EQ(normalisedTranscript(FtpCommands()), kWholeTransfer);
+    EXPECT_EQ(normalisedTranscript(FtpCommands()), kWholeTransfer + kQuit);
 }
 
 TEST_F(TransferTest, WithoutProgressWindowRunsTheSameAndPostsNothing) {
@@ -201,7 +203,7 @@ TEST_F(TransferTest, ImageAboveTwoGibibytesIsRefusedBeforeAnythingIsSent) {
 
         EXPECT_FALSE(Transfer(m_window.Handle())) << size;
 
-        EXPECT_EQ(normalisedTranscript(FtpCommands()), kLogin + kDeletePackage) << size;
+        EXPECT_EQ(normalisedTranscript(FtpCommands()), kLogin + kDeletePackage + kQuit) << size;
         EXPECT_TRUE(m_window.TakeProgress().empty()) << size;
         EXPECT_FALSE(simRemoteExists(packageName)) << size;
         EXPECT_TRUE(simRemoteExists(imageName)) << size;
@@ -244,19 +246,69 @@ INSTANTIATE_TEST_SUITE_P(
     Steps,
     TransferFailure,
     ::testing::Values(
-        FailureCase{"BothEmpty", 0, 0, nullptr, nullptr, kLogin + kDeletePackage, false, true},
-        FailureCase{"ImageMissing", 300000, missing, nullptr, nullptr, kLogin + kDeletePackage, false, true},
-        FailureCase{"PackageMissing", missing, 1000, nullptr, nullptr, kLogin + kDeletePackage, false, true},
-        FailureCase{"DirectoryRefused", 300000, 1000, "ftp.refuse_cwd", "1", kLogin, true, true},
-        FailureCase{"DiskFull", 300000, 1000, "ftp.disk_full", "1", kLogin + kStorePackage + kDeletePackage, false,
-                    true},
+        FailureCase{"BothEmpty", 0, 0, nullptr, nullptr, kLogin + kDeletePackage + kQuit, false, true},
+        FailureCase{"ImageMissing", 300000, missing, nullptr, nullptr, kLogin + kDeletePackage + kQuit, false, true},
+        FailureCase{"PackageMissing", missing, 1000, nullptr, nullptr, kLogin + kDeletePackage + kQuit, false, true},
+        FailureCase{"DirectoryRefused", 300000, 1000, "ftp.refuse_cwd", "1", kLogin + kQuit, true, true},
+        FailureCase{"DiskFull", 300000, 1000, "ftp.disk_full", "1", kLogin + kStorePackage + kDeletePackage + kQuit,
+                    false, true},
         FailureCase{"ImageListedOneByteShort", 300000, 2097152, "ftp.short_listing", imageName,
-                    kWholeTransfer + kDeletePackage + kDeleteImage, false, false},
+                    kWholeTransfer + kDeletePackage + kDeleteImage + kQuit, false, false},
         FailureCase{"PackageListedOneByteShort", 300000, 2097152, "ftp.short_listing", packageName,
-                    kLogin + kStorePackage + kListing + kDeletePackage, false, true},
+                    kLogin + kStorePackage + kListing + kDeletePackage + kQuit, false, true},
         FailureCase{"ConnectionDroppedInImage", 300000, 4194304, "ftp.drop_in", imageName,
-                    kLogin + kStorePackage + kListing + kStoreImage + kDeletePackage + kDeleteImage, false, false}),
+                    kLogin + kStorePackage + kListing + kStoreImage + kDeletePackage + kDeleteImage + kQuit, false,
+                    false}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// The lines of the log at path that contain every one of the given texts.
+std::vector<std::string> logLinesWith(const std::string& path, const std::vector<std::string>& texts) {
+    std::string log;
+    EXPECT_TRUE(readWholeFile(path, log)) << path;
+    std::vector<std::string> found;
+    for (size_t at = 0, end; at < log.size(); at = end + 1) {
+        end = log.find('\n', at);
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string line = log.substr(at, end - at);
+        bool all = true;
+        for (const std::string& text : texts)
+            all = all && line.find(text) != std::string::npos;
+        if (all)
+            found.push_back(line);
+    }
+    return found;
+}
+
+// What an owner's log shows of two failures: the server's refusal as it came,
+// and the two sizes that differ, each on one line.
+TEST_F(TransferTest, TheLogShowsWhyACopyFailed) {
+    const std::string logPath = m_programDir + "\\attempt.log";
+    struct Case {
+        const char* switchKey;
+        const char* switchValue;
+        std::vector<std::string> line;
+    };
+    const Case cases[] = {
+        {"ftp.disk_full", imageName, {"ftp < 552 ", "no space left on device"}},
+        {"ftp.short_listing",
+         imageName,
+         {std::string("ftp: listed ") + imageName + ": 2097151 bytes on the handheld, 2097152 bytes here"}},
+    };
+    PlaceLocal(300000, 2097152);
+    for (const Case& c : cases) {
+        m_sim.Reset();
+        m_sim.Set(c.switchKey, c.switchValue);
+        ASSERT_TRUE(openAttemptLog(wide(logPath)));
+        EXPECT_FALSE(Transfer(nullptr));
+        closeAttemptLog();
+        std::string log;
+        readWholeFile(logPath, log);
+        EXPECT_EQ(logLinesWith(logPath, c.line).size(), 1u) << c.switchKey << ", the log:\n" << log;
+        EXPECT_EQ(logLinesWith(logPath, {"ftp > PASS ******"}).size(), 1u) << c.switchKey;
+        EXPECT_EQ(logLinesWith(logPath, {"transfer: failed at the image "}).size(), 1u) << c.switchKey;
+    }
+}
 
 // Runs beside a simulated handheld whose FTP server does not listen while its
 // command bridge does (see CMakeLists.txt).
@@ -270,11 +322,17 @@ TEST(TransferWithoutFtp, FailsAndDeletesNothing) {
     ASSERT_TRUE(link.CheckConnection()) << "the command bridge should answer";
 
     ProgressWindow window;
+    const std::string logPath = makeScratchFolder("WithoutFtp") + "\\attempt.log";
+    ASSERT_TRUE(openAttemptLog(wide(logPath)));
     EXPECT_FALSE(link.TransferFiles(progressTo(window.Handle())));
+    closeAttemptLog();
 
     EXPECT_TRUE(window.TakeProgress().empty());
     EXPECT_TRUE(simRemoteExists(packageName));
     EXPECT_TRUE(simRemoteExists(imageName));
+    // The owner's log says why, with the error by its name.
+    const std::string refused = "ftp: connect to " + sim.AddressText() + " port 4242 failed: WSAECONNREFUSED (10061)";
+    EXPECT_EQ(logLinesWith(logPath, {refused}).size(), 1u);
 }
 
 } // namespace

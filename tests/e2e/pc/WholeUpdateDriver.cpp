@@ -28,9 +28,10 @@
 namespace {
 
 // Connect, 17 MB over a throttled link and the install: generous, so a slow
-// machine passes, and so does a Documents folder of thousands of files, whose
-// two listings cost Wine's FTP client minutes.
+// machine passes, and so does a link of a few KB/s.
 const DWORD kAttemptLimitMs = 900000;
+// How long the wizard may take to answer a message while the attempt runs.
+const DWORD kAnswerLimitMs = 1000;
 // Bar positions at which the transfer is pictured: twice, part-way.
 const int kTransferShotsAt[] = {30, 70};
 
@@ -188,12 +189,26 @@ int main(int argc, char** argv) {
     size_t transferShots = 0;
     HWND finish = nullptr;
     const DWORD start = ::GetTickCount();
+    DWORD longestAnswerMs = 0;
     while (!finish) {
         if (::GetTickCount() - start > kAttemptLimitMs)
             return fail("the attempt did not finish in time");
+        // The owner's window answers throughout, whatever the handheld does.
+        const DWORD asked = ::GetTickCount();
+        DWORD_PTR ignored = 0;
+        if (!::SendMessageTimeoutA(wizard, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kAnswerLimitMs, &ignored))
+            return fail("the window did not answer within " + std::to_string(kAnswerLimitMs) + " ms");
+        if (::GetTickCount() - asked > longestAnswerMs)
+            longestAnswerMs = ::GetTickCount() - asked;
         if (HWND box = program.FindWindowNow(isProgramMessageBox)) {
             const std::string text = messageBoxText(box);
             shoot(box, shots, "pc-failure");
+            say("window: answered within " + std::to_string(longestAnswerMs) + " ms throughout");
+            say("message: " + oneLine(text));
+            // The box stays until standard input ends, so that a test can
+            // look at the program behind it.
+            char ignoredLine[64];
+            while (std::fgets(ignoredLine, sizeof ignoredLine, stdin)) {}
             return fail("message: " + oneLine(text));
         }
         const std::string step = firstLine(controlText(wizard, IDC_INSTRUCTIONS));

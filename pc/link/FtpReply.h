@@ -1,0 +1,55 @@
+// Reading the FTP server's replies off the control connection: bytes in, whole
+// lines out, and when a reply has ended, its code. Plain functions over bytes,
+// apart from any socket.
+#pragma once
+
+#include <string>
+
+// Splits the control connection's bytes into lines, each without its line
+// end (LF, with or without CR). A line longer than longestLine keeps only its
+// start: a server cannot make the client hold more than that.
+class CFtpLineBuffer {
+public:
+    static constexpr size_t longestLine = 4096;
+
+    CFtpLineBuffer();
+    void Add(const char* data, size_t size);
+    // The next whole line, if one has arrived.
+    bool TakeLine(std::string& line);
+
+private:
+    std::string m_pending; // bytes after the last line taken
+    std::string m_line;    // the line being read, capped
+    size_t m_nAt;
+    bool m_bCut;
+};
+
+// One reply, line by line, as RFC 959 has it: "ddd text" alone, or "ddd-text",
+// any lines, and "ddd text" with the same code last.
+class CFtpReply {
+public:
+    CFtpReply();
+    // Takes the reply's next line; true when it was the last one. A first line
+    // that does not start with a code ends the reply as code 0, which no
+    // caller takes for success.
+    bool AddLine(const std::string& line);
+    int Code() const { return m_nCode; }
+    void Clear();
+
+private:
+    int m_nCode;
+    bool m_bMultiLine;
+};
+
+// 1xx: more is to come; 2xx: done; 3xx: the next command is due; 4xx, 5xx: refused.
+inline bool ftpPreliminary(int code) { return code >= 100 && code < 200; }
+inline bool ftpCompleted(int code) { return code >= 200 && code < 300; }
+inline bool ftpIntermediate(int code) { return code >= 300 && code < 400; }
+
+// A line as a person can read it in a log: control characters and bytes
+// above 126 as \xNN.
+std::string printableLine(const std::string& line);
+
+// The argument of PORT: an IPv4 address and a port, both in host order, as
+// six comma-separated numbers.
+std::string portArgument(unsigned long address, unsigned short port);
