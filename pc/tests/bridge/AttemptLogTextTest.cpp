@@ -36,7 +36,7 @@ TEST(AttemptLog, WritesOnlyWhileOpenEachLineTimedAndWhole) {
 
 TEST(AttemptLogText, ErrorsAndConnectsByName) {
     EXPECT_EQ(errorWithName(WSAECONNREFUSED), "WSAECONNREFUSED (10061)");
-    EXPECT_EQ(errorWithName(12003), "ERROR_INTERNET_EXTENDED_ERROR (12003)");
+    EXPECT_EQ(errorWithName(ERROR_DISK_FULL), "ERROR_DISK_FULL (112)");
     EXPECT_EQ(errorWithName(54321), "error (54321)");
     EXPECT_EQ(connectOutcomeText(0, 10000), "connected");
     EXPECT_EQ(connectOutcomeText(WSAECONNREFUSED, 10000), "refused: WSAECONNREFUSED (10061)");
