@@ -55,9 +55,9 @@ def main():
         return 0
     # Only now: the run reads the system's facts, which a build generates, and
     # the options are checked before anything is built.
-    from demo.build import Build
-    from demo.run import by_hand, whole_update
-    from demo.waiting import UpdateFailed
+    from tests.support.build import Build
+    from tests.support.update_run import by_hand, whole_update
+    from tests.support.waiting import UpdateFailed
 
     workdir = args.workdir or tempfile.mkdtemp(prefix="romwright-update-")
     if os.path.exists(workdir) and os.listdir(workdir):

@@ -1,4 +1,4 @@
-#include "ImageChecksum.h"
+#include "image/ImageChecksum.h"
 
 #include <cstdint>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "ImageLayout.h"
+#include "image/ImageLayout.h"
 
 // Sum of wordCount little-endian 16-bit words starting at data, modulo 0x10000.
 unsigned short sumLittleEndianWords(const unsigned char* data, std::size_t wordCount);

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "SystemFacts.h"
+#include "cmake/SystemFacts.h"
 
 using facts::fullImageSize;
 // The other length the device's size rule admits; it ends before the record.

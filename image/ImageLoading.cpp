@@ -1,4 +1,4 @@
-#include "ImageLoading.h"
+#include "image/ImageLoading.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // one loading used by the device updater, the image tool and the fuzzers.
 #pragma once
 
-#include "ImageRules.h"
+#include "image/ImageRules.h"
 
 struct ImageLoadResult {
     ImageCheck check;

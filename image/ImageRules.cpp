@@ -1,6 +1,6 @@
-#include "ImageRules.h"
+#include "image/ImageRules.h"
 
-#include "ImageChecksum.h"
+#include "image/ImageChecksum.h"
 
 ImageCheck checkLoadedImage(const unsigned char* image, int byteCount) {
     if (byteCount != static_cast<int>(shortImageSize) && byteCount != static_cast<int>(fullImageSize))

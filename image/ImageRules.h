@@ -3,7 +3,7 @@
 // the tests and the fuzzers judge exactly as the device does.
 #pragma once
 
-#include "ImageLayout.h"
+#include "image/ImageLayout.h"
 
 enum class ImageCheck { Accepted, NotFound, BadSize, WrongModel, BadChecksum };
 

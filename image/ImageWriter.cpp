@@ -1,9 +1,9 @@
-#include "ImageWriter.h"
+#include "image/ImageWriter.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "ImageChecksum.h"
+#include "image/ImageChecksum.h"
 
 std::vector<unsigned char> buildImage(const ImageRecipe& recipe) {
     if (recipe.recordOffset > fullImageSize - versionRecordSize)

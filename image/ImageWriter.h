@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "ImageLayout.h"
+#include "image/ImageLayout.h"
 
 struct ImageRecipe {
     std::vector<unsigned char> payload; // content from offset 0, at most 16 MiB

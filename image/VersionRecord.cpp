@@ -1,4 +1,4 @@
-#include "VersionRecord.h"
+#include "image/VersionRecord.h"
 
 #include <cstring>
 

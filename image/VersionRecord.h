@@ -2,7 +2,7 @@
 // used by the PC updater, the image tool and the tests.
 #pragma once
 
-#include "ImageLayout.h"
+#include "image/ImageLayout.h"
 
 // Offset of the record: 0xFF4000 if the tag is there, else 0xFA1000 if the tag
 // is there, else -1. A place counts only when the whole 24-byte record lies

@@ -1,12 +1,12 @@
-#include "Romwright.h"
+#include "device/app/Romwright.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
-#include "RomwrightConfirm.h"
-#include "RomwrightExec.h"
-#include "UpdateSequence.h"
+#include "device/app/RomwrightConfirm.h"
+#include "device/app/RomwrightExec.h"
+#include "device/app/UpdateSequence.h"
 
 Romwright* romwrightInstance = nullptr;
 

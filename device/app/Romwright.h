@@ -2,7 +2,7 @@
 // screens and runs the update slot.
 #pragma once
 
-#include "RomwrightBase.h"
+#include "device/app/RomwrightBase.h"
 
 class RomwrightConfirm;
 class RomwrightExec;

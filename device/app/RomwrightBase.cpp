@@ -1,4 +1,4 @@
-#include "RomwrightBase.h"
+#include "device/app/RomwrightBase.h"
 
 #include <QLabel>
 #include <QPushButton>

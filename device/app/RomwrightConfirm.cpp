@@ -1,8 +1,8 @@
-#include "RomwrightConfirm.h"
+#include "device/app/RomwrightConfirm.h"
 
 #include <QPushButton>
 
-#include "Romwright.h"
+#include "device/app/Romwright.h"
 
 RomwrightConfirm::RomwrightConfirm(QWidget* parent, const char* name, Qt::WindowFlags fl)
     : RomwrightConfirmBase(parent, name, fl) {

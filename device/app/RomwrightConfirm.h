@@ -1,7 +1,7 @@
 // The confirmation screen: Update starts the update, Cancel abandons it.
 #pragma once
 
-#include "RomwrightConfirmBase.h"
+#include "device/app/RomwrightConfirmBase.h"
 
 class RomwrightConfirm : public RomwrightConfirmBase {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "RomwrightConfirmBase.h"
+#include "device/app/RomwrightConfirmBase.h"
 
 #include <QLabel>
 #include <QPushButton>

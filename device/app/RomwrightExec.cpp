@@ -1,4 +1,4 @@
-#include "RomwrightExec.h"
+#include "device/app/RomwrightExec.h"
 
 RomwrightExec::RomwrightExec(QWidget* parent, const char* name, Qt::WindowFlags fl)
     : RomwrightExecBase(parent, name, fl) {}

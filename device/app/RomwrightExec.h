@@ -1,7 +1,7 @@
 // The progress screen, shown while the firmware rewrites the flash.
 #pragma once
 
-#include "RomwrightExecBase.h"
+#include "device/app/RomwrightExecBase.h"
 
 class RomwrightExec : public RomwrightExecBase {
     Q_OBJECT

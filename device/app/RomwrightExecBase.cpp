@@ -1,4 +1,4 @@
-#include "RomwrightExecBase.h"
+#include "device/app/RomwrightExecBase.h"
 
 #include <QLabel>
 

@@ -1,10 +1,10 @@
-#include "UpdateSequence.h"
+#include "device/app/UpdateSequence.h"
 
-#include "DeviceControl.h"
-#include "DevicePlatform.h"
-#include "HandOffBlock.h"
-#include "PowerStatusManager.h"
-#include "UpdateImage.h"
+#include "device/platform/DeviceControl.h"
+#include "device/platform/DevicePlatform.h"
+#include "device/platform/HandOffBlock.h"
+#include "device/qpe/PowerStatusManager.h"
+#include "device/image/UpdateImage.h"
 
 const char* const otherModelMessage = "This Application is only for QV-7300.";
 const char* const noExternalPowerMessage = "Use AC adapter, during operating \nthis application.";

@@ -1,5 +1,5 @@
-#include "QPEApplication.h"
-#include "Romwright.h"
+#include "device/qpe/QPEApplication.h"
+#include "device/app/Romwright.h"
 
 int main(int argc, char** argv) {
     QPEApplication a(argc, argv, QPEApplication::GuiClient);

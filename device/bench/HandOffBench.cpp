@@ -20,9 +20,9 @@
 #include <cstring>
 #include <vector>
 
-#include "DevicePlatform.h"
-#include "TestDeviceRoot.h"
-#include "UpdateSequence.h"
+#include "device/platform/DevicePlatform.h"
+#include "tests/support/device/TestDeviceRoot.h"
+#include "device/app/UpdateSequence.h"
 
 namespace {
 unsigned char plainBuffer[0x1000000];

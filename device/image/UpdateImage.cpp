@@ -1,9 +1,9 @@
-#include "UpdateImage.h"
+#include "device/image/UpdateImage.h"
 
 #include <unistd.h>
 
-#include "DevicePath.h"
-#include "ImageChecksum.h"
+#include "device/platform/DevicePath.h"
+#include "image/ImageChecksum.h"
 
 unsigned char imageBuffer[fullImageSize];
 int imageFileDescriptor = -1;

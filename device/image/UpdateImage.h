@@ -3,7 +3,7 @@
 // is image/'s. State is process-wide: the updater loads one image per run.
 #pragma once
 
-#include "ImageLoading.h"
+#include "image/ImageLoading.h"
 
 // Statically allocated and zero-filled: whatever a short read leaves
 // untouched reads as zero.

@@ -1,11 +1,11 @@
-#include "DeviceControl.h"
+#include "device/platform/DeviceControl.h"
 
 #include <fcntl.h>
 
 #include <cstdint>
 
-#include "DevicePlatform.h"
-#include "ImageLayout.h"
+#include "device/platform/DevicePlatform.h"
+#include "image/ImageLayout.h"
 
 #ifndef ROMWRIGHT_KERNEL_RELEASE
 #error "ROMWRIGHT_KERNEL_RELEASE names the handheld kernel the registers module belongs to"

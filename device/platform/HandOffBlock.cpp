@@ -1,4 +1,4 @@
-#include "HandOffBlock.h"
+#include "device/platform/HandOffBlock.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "SystemFacts.h"
+#include "cmake/SystemFacts.h"
 
 using facts::handOffMagic;
 constexpr std::size_t handOffMagicSize = sizeof handOffMagic - 1;

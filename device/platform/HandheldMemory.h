@@ -2,7 +2,7 @@
 // process, by the names the handheld's side uses.
 #pragma once
 
-#include "SystemFacts.h"
+#include "cmake/SystemFacts.h"
 
 // The installed firmware's version record, the flash's page holding the record.
 constexpr unsigned long handheldVersionRecordAddress = facts::versionRecordAddress;

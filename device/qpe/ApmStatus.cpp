@@ -1,4 +1,4 @@
-#include "ApmStatus.h"
+#include "device/qpe/ApmStatus.h"
 
 #include <cerrno>
 #include <climits>

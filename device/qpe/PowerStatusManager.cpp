@@ -1,10 +1,10 @@
-#include "PowerStatusManager.h"
+#include "device/qpe/PowerStatusManager.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "DevicePath.h"
-#include "SystemFacts.h"
+#include "device/platform/DevicePath.h"
+#include "cmake/SystemFacts.h"
 
 PowerStatus PowerStatusManager::readStatus() {
     // One short line; without blocking, so that no planted pipe can hold the updater.

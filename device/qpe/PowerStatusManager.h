@@ -1,7 +1,7 @@
 // The environment's power status service: the kernel's APM status line.
 #pragma once
 
-#include "ApmStatus.h"
+#include "device/qpe/ApmStatus.h"
 
 class PowerStatusManager {
 public:

@@ -1,4 +1,4 @@
-#include "QPEApplication.h"
+#include "device/qpe/QPEApplication.h"
 
 #include <QEvent>
 #include <QFont>

@@ -15,11 +15,11 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "DevicePlatform.h"
-#include "DevicePath.h"
-#include "TestDeviceRoot.h"
-#include "UpdateImage.h"
-#include "UpdateSequence.h"
+#include "device/platform/DevicePlatform.h"
+#include "device/platform/DevicePath.h"
+#include "tests/support/device/TestDeviceRoot.h"
+#include "device/image/UpdateImage.h"
+#include "device/app/UpdateSequence.h"
 
 namespace fs = std::filesystem;
 

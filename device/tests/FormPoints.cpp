@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#include "RomwrightBase.h"
-#include "RomwrightConfirmBase.h"
+#include "device/app/RomwrightBase.h"
+#include "device/app/RomwrightConfirmBase.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <vector>
 
-#include "DeviceControl.h"
-#include "DevicePlatform.h"
-#include "HandheldMemory.h"
-#include "PowerStatusManager.h"
-#include "TestDeviceRoot.h"
+#include "device/platform/DeviceControl.h"
+#include "device/platform/DevicePlatform.h"
+#include "device/platform/HandheldMemory.h"
+#include "device/qpe/PowerStatusManager.h"
+#include "tests/support/device/TestDeviceRoot.h"
 
 class PlatformTest : public QObject {
     Q_OBJECT

@@ -6,11 +6,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "MessageBoxCatcher.h"
-#include "QPEApplication.h"
-#include "Romwright.h"
-#include "RomwrightConfirm.h"
-#include "RomwrightExec.h"
+#include "tests/support/device/MessageBoxCatcher.h"
+#include "device/qpe/QPEApplication.h"
+#include "device/app/Romwright.h"
+#include "device/app/RomwrightConfirm.h"
+#include "device/app/RomwrightExec.h"
 
 namespace {
 

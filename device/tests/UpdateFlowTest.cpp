@@ -6,13 +6,13 @@
 
 #include <cstring>
 
-#include "MessageBoxCatcher.h"
-#include "QPEApplication.h"
-#include "Romwright.h"
-#include "RomwrightConfirm.h"
-#include "RomwrightExec.h"
-#include "TestDeviceRoot.h"
-#include "UpdateImage.h"
+#include "tests/support/device/MessageBoxCatcher.h"
+#include "device/qpe/QPEApplication.h"
+#include "device/app/Romwright.h"
+#include "device/app/RomwrightConfirm.h"
+#include "device/app/RomwrightExec.h"
+#include "tests/support/device/TestDeviceRoot.h"
+#include "device/image/UpdateImage.h"
 
 namespace {
 const char* const damaged = "Image file for updating are \ndamaged.";

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ImageChecksum.h"
-#include "ImageRules.h"
+#include "image/ImageChecksum.h"
+#include "image/ImageRules.h"
 
 static unsigned char imageBuffer[fullImageSize];
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "VersionRecord.h"
+#include "image/VersionRecord.h"
 
 constexpr unsigned long blockSize = fullImageSize + 0x40;
 constexpr std::size_t window = 0x1000;

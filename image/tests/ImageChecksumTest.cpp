@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "ImageChecksum.h"
+#include "image/ImageChecksum.h"
 
 namespace {
 

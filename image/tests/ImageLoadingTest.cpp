@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ImageLoading.h"
-#include "TestImages.h"
+#include "image/ImageLoading.h"
+#include "tests/support/image/TestImages.h"
 
 namespace fs = std::filesystem;
 

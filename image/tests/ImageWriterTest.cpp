@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "ImageChecksum.h"
-#include "ImageRules.h"
-#include "ImageWriter.h"
-#include "VersionRecord.h"
+#include "image/ImageChecksum.h"
+#include "image/ImageRules.h"
+#include "image/ImageWriter.h"
+#include "image/VersionRecord.h"
 
 // What the writer makes, the readers read back as it was asked for: the
 // record where it was put, and the device's rules judging the model alone.

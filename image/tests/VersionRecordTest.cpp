@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "VersionRecord.h"
+#include "image/VersionRecord.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <windows.h>
 
-#include "AfxMessageBox.h"
-#include "AfxString.h"
-#include "DataExchange.h"
-#include "Dialog.h"
-#include "MessageMap.h"
-#include "Object.h"
-#include "Sockets.h"
-#include "WinApp.h"
-#include "Wnd.h"
+#include "pc/afx/AfxMessageBox.h"
+#include "pc/afx/AfxString.h"
+#include "pc/afx/DataExchange.h"
+#include "pc/afx/Dialog.h"
+#include "pc/afx/MessageMap.h"
+#include "pc/afx/Object.h"
+#include "pc/afx/Sockets.h"
+#include "pc/afx/WinApp.h"
+#include "pc/afx/Wnd.h"

@@ -1,7 +1,7 @@
-#include "AfxMessageBox.h"
+#include "pc/afx/AfxMessageBox.h"
 
-#include "AfxString.h"
-#include "WinApp.h"
+#include "pc/afx/AfxString.h"
+#include "pc/afx/WinApp.h"
 
 int AfxMessageBox(const char* text, UINT type, HWND owner) {
     if (!owner)

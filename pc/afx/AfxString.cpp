@@ -1,8 +1,8 @@
-#include "AfxString.h"
+#include "pc/afx/AfxString.h"
 
 #include <vector>
 
-#include "WinApp.h"
+#include "pc/afx/WinApp.h"
 
 BOOL CString::LoadString(UINT id) {
     // LoadStringA gives no length up front; grow until the text fits.

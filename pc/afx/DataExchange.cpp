@@ -1,9 +1,9 @@
-#include "DataExchange.h"
+#include "pc/afx/DataExchange.h"
 
-#include "AfxMessageBox.h"
-#include "Dialog.h"
-#include "NumberText.h"
-#include "ValidationMessages.h"
+#include "pc/afx/AfxMessageBox.h"
+#include "pc/afx/Dialog.h"
+#include "pc/afx/NumberText.h"
+#include "pc/afx/ValidationMessages.h"
 
 CDataExchange::CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate)
     : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd), m_hLastControl(nullptr), m_bFailed(false) {}

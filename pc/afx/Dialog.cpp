@@ -1,9 +1,9 @@
-#include "Dialog.h"
+#include "pc/afx/Dialog.h"
 
 #include <commctrl.h>
 
-#include "DataExchange.h"
-#include "WinApp.h"
+#include "pc/afx/DataExchange.h"
+#include "pc/afx/WinApp.h"
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, OnOK)

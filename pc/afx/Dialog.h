@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "Wnd.h"
+#include "pc/afx/Wnd.h"
 
 class CDataExchange;
 

@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "pc/afx/NumberText.h"
 
 #include <climits>
 

@@ -1,3 +1,3 @@
-#include "Object.h"
+#include "pc/afx/Object.h"
 
 void CObject::Serialize(CArchive&) {}

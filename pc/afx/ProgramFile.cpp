@@ -1,4 +1,4 @@
-#include "ProgramFile.h"
+#include "pc/afx/ProgramFile.h"
 
 #include <windows.h>
 

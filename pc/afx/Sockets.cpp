@@ -1,4 +1,4 @@
-#include "Sockets.h"
+#include "pc/afx/Sockets.h"
 
 // Each successful start needs its own clean-up.
 static int g_nSocketStarts = 0;

@@ -1,4 +1,4 @@
-#include "ValidationMessages.h"
+#include "pc/afx/ValidationMessages.h"
 
 const char* const kPositiveIntegerMessage = "Please enter a positive integer.";
 const char* const kIntegerRangeMessage = "Please enter an integer between %1 and %2.";

@@ -1,9 +1,9 @@
-#include "WinApp.h"
+#include "pc/afx/WinApp.h"
 
 #include <string>
 
-#include "ProgramFile.h"
-#include "Sockets.h"
+#include "pc/afx/ProgramFile.h"
+#include "pc/afx/Sockets.h"
 
 static CWinApp* g_pApp = nullptr;
 

@@ -8,8 +8,8 @@
 
 #include <windows.h>
 
-#include "AfxString.h"
-#include "Object.h"
+#include "pc/afx/AfxString.h"
+#include "pc/afx/Object.h"
 
 class CWnd;
 

@@ -1,4 +1,4 @@
-#include "Wnd.h"
+#include "pc/afx/Wnd.h"
 
 #include <vector>
 

@@ -6,9 +6,9 @@
 #include <map>
 #include <memory>
 
-#include "AfxString.h"
-#include "MessageMap.h"
-#include "Object.h"
+#include "pc/afx/AfxString.h"
+#include "pc/afx/MessageMap.h"
+#include "pc/afx/Object.h"
 
 class CWnd : public CObject {
 public:

@@ -1,7 +1,7 @@
-#include "AddressDlg.h"
+#include "pc/app/AddressDlg.h"
 
-#include "SystemFacts.h"
-#include "resource.h"
+#include "cmake/SystemFacts.h"
+#include "pc/res/resource.h"
 
 BEGIN_MESSAGE_MAP(CAddressDlg, CDialog)
     ON_BN_CLICKED(IDC_DEFAULT, OnDefault)

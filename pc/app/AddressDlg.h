@@ -1,7 +1,7 @@
 // The handheld's address, one box per number, checked on OK.
 #pragma once
 
-#include "Afx.h"
+#include "pc/afx/Afx.h"
 
 class CAddressDlg : public CDialog {
 public:

@@ -1,16 +1,16 @@
-#include "AttemptLogStart.h"
+#include "pc/app/AttemptLogStart.h"
 
 #include <windows.h>
 
 #include <cstring>
 
-#include "AppPath.h"
-#include "AttemptLog.h"
-#include "DeviceLink.h"
-#include "ImageVersionProbe.h"
-#include "LocalFileSize.h"
-#include "SystemFacts.h"
-#include "WelcomeText.h"
+#include "pc/link/AppPath.h"
+#include "pc/link/AttemptLog.h"
+#include "pc/link/DeviceLink.h"
+#include "pc/link/ImageVersionProbe.h"
+#include "pc/link/LocalFileSize.h"
+#include "cmake/SystemFacts.h"
+#include "pc/app/WelcomeText.h"
 
 #ifndef ROMWRIGHT_RELEASE_COMMIT
 #define ROMWRIGHT_RELEASE_COMMIT ""

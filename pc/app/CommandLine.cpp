@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "pc/app/CommandLine.h"
 
 #include <cctype>
 #include <cstring>

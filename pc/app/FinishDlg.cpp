@@ -1,6 +1,6 @@
-#include "FinishDlg.h"
+#include "pc/app/FinishDlg.h"
 
-#include "resource.h"
+#include "pc/res/resource.h"
 
 BEGIN_MESSAGE_MAP(CFinishDlg, CDialog)
     ON_BN_CLICKED(IDCANCEL, OnNextPage)

@@ -1,7 +1,7 @@
 // The two pages shown once the handheld has taken over the update.
 #pragma once
 
-#include "Afx.h"
+#include "pc/afx/Afx.h"
 
 class CFinishDlg : public CDialog {
 public:

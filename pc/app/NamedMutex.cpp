@@ -1,4 +1,4 @@
-#include "NamedMutex.h"
+#include "pc/app/NamedMutex.h"
 
 CNamedMutex::CNamedMutex() : m_hMutex(nullptr) {}
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "Object.h"
+#include "pc/afx/Object.h"
 
 class CNamedMutex : public CObject {
 public:

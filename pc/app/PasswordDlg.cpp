@@ -1,10 +1,10 @@
-#include "PasswordDlg.h"
+#include "pc/app/PasswordDlg.h"
 
 #include <vector>
 
-#include "BridgeProtocol.h"
-#include "BridgeSettings.h"
-#include "resource.h"
+#include "pc/link/BridgeProtocol.h"
+#include "pc/link/BridgeSettings.h"
+#include "pc/res/resource.h"
 
 namespace {
 

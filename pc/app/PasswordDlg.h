@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Afx.h"
+#include "pc/afx/Afx.h"
 
 class CPasswordDlg : public CDialog {
 public:

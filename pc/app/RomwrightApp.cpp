@@ -1,15 +1,15 @@
-#include "RomwrightApp.h"
+#include "pc/app/RomwrightApp.h"
 
-#include "AppPath.h"
-#include "AttemptLog.h"
-#include "AttemptLogStart.h"
-#include "CommandLine.h"
-#include "DeviceLink.h"
-#include "GuardNames.h"
-#include "NamedMutex.h"
-#include "PasswordDlg.h"
-#include "RomwrightDlg.h"
-#include "resource.h"
+#include "pc/link/AppPath.h"
+#include "pc/link/AttemptLog.h"
+#include "pc/app/AttemptLogStart.h"
+#include "pc/app/CommandLine.h"
+#include "pc/link/DeviceLink.h"
+#include "pc/app/GuardNames.h"
+#include "pc/app/NamedMutex.h"
+#include "pc/app/PasswordDlg.h"
+#include "pc/app/RomwrightDlg.h"
+#include "pc/res/resource.h"
 
 CRomwrightApp theApp;
 

@@ -1,7 +1,7 @@
 // The PC updater's application: guards, sockets, then the wizard dialog.
 #pragma once
 
-#include "Afx.h"
+#include "pc/afx/Afx.h"
 
 class CRomwrightApp : public CWinApp {
 public:

@@ -1,15 +1,15 @@
-#include "RomwrightDlg.h"
+#include "pc/app/RomwrightDlg.h"
 
 #include <commctrl.h>
 
-#include "AddressDlg.h"
-#include "AttemptLog.h"
-#include "AttemptLogStart.h"
-#include "FinishDlg.h"
-#include "UpdateEvent.h"
-#include "UpdateWorker.h"
-#include "WelcomeText.h"
-#include "WinApp.h"
+#include "pc/app/AddressDlg.h"
+#include "pc/link/AttemptLog.h"
+#include "pc/app/AttemptLogStart.h"
+#include "pc/app/FinishDlg.h"
+#include "pc/app/UpdateEvent.h"
+#include "pc/app/UpdateWorker.h"
+#include "pc/app/WelcomeText.h"
+#include "pc/afx/WinApp.h"
 
 // Phase of the status line's blinking; kept across attempts.
 static bool s_bBlinkOn = false;

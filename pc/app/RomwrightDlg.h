@@ -4,10 +4,10 @@
 
 #include <windows.h>
 
-#include "AfxString.h"
-#include "DeviceLink.h"
-#include "Dialog.h"
-#include "resource.h"
+#include "pc/afx/AfxString.h"
+#include "pc/link/DeviceLink.h"
+#include "pc/afx/Dialog.h"
+#include "pc/res/resource.h"
 
 class CRomwrightDlg : public CDialog {
 public:

@@ -1,9 +1,9 @@
-#include "UpdateWorker.h"
+#include "pc/app/UpdateWorker.h"
 
-#include "AttemptLog.h"
-#include "DeviceLink.h"
-#include "RomwrightDlg.h"
-#include "UpdateEvent.h"
+#include "pc/link/AttemptLog.h"
+#include "pc/link/DeviceLink.h"
+#include "pc/app/RomwrightDlg.h"
+#include "pc/app/UpdateEvent.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "WelcomeText.h"
+#include "pc/app/WelcomeText.h"
 
 #include <cstdio>
 #include <vector>

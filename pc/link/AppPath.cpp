@@ -1,6 +1,6 @@
-#include "AppPath.h"
+#include "pc/link/AppPath.h"
 
-#include "ProgramFile.h"
+#include "pc/afx/ProgramFile.h"
 
 CAppPath::~CAppPath() {}
 

@@ -1,4 +1,4 @@
-#include "AttemptLog.h"
+#include "pc/link/AttemptLog.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "BridgeLines.h"
+#include "pc/link/BridgeLines.h"
 
-#include "AttemptLog.h"
-#include "BridgeProtocol.h"
-#include "LinkLogText.h"
+#include "pc/link/AttemptLog.h"
+#include "pc/link/BridgeProtocol.h"
+#include "pc/link/LinkLogText.h"
 
 // What came back, and how its read ended, for the attempt log; never the
 // password, even where the bridge repeats it.

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "BridgeReplies.h"
-#include "SystemFacts.h"
+#include "pc/link/BridgeReplies.h"
+#include "cmake/SystemFacts.h"
 
 // How long one line may keep us waiting, in milliseconds: generous for a
 // docked handheld that is busy installing, yet bounded, so a peer that accepts

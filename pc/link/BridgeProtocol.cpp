@@ -1,4 +1,4 @@
-#include "BridgeProtocol.h"
+#include "pc/link/BridgeProtocol.h"
 
 const char bridgeCommandOkay[] = "200 Command okay";
 

@@ -1,6 +1,6 @@
-#include "BridgeReplies.h"
+#include "pc/link/BridgeReplies.h"
 
-#include "BridgeProtocol.h"
+#include "pc/link/BridgeProtocol.h"
 
 namespace {
 // The greeting and the answers to the user, password and command lines.

@@ -1,4 +1,4 @@
-#include "BridgeSettings.h"
+#include "pc/link/BridgeSettings.h"
 
 #include <windows.h>
 #include <wincrypt.h>

@@ -1,4 +1,4 @@
-#include "BridgeSocket.h"
+#include "pc/link/BridgeSocket.h"
 
 #include <cstring>
 

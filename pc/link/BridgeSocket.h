@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <winsock.h>
 
-#include "SystemFacts.h"
+#include "cmake/SystemFacts.h"
 
 const unsigned short bridgePort = facts::bridgePort;
 

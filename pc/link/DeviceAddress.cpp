@@ -1,4 +1,4 @@
-#include "DeviceAddress.h"
+#include "pc/link/DeviceAddress.h"
 
 #include <cstdio>
 

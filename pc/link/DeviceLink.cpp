@@ -1,16 +1,16 @@
-#include "DeviceLink.h"
+#include "pc/link/DeviceLink.h"
 
-#include "AttemptLog.h"
-#include "BridgeLines.h"
-#include "BridgeProtocol.h"
-#include "BridgeSettings.h"
-#include "BridgeSocket.h"
-#include "DeviceAddress.h"
-#include "FtpTransfer.h"
-#include "ImageVersionProbe.h"
-#include "LinkLogText.h"
-#include "SystemFacts.h"
-#include "VersionRecord.h"
+#include "pc/link/AttemptLog.h"
+#include "pc/link/BridgeLines.h"
+#include "pc/link/BridgeProtocol.h"
+#include "pc/link/BridgeSettings.h"
+#include "pc/link/BridgeSocket.h"
+#include "pc/link/DeviceAddress.h"
+#include "pc/link/FtpTransfer.h"
+#include "pc/link/ImageVersionProbe.h"
+#include "pc/link/LinkLogText.h"
+#include "cmake/SystemFacts.h"
+#include "image/VersionRecord.h"
 
 CDeviceLink::CDeviceLink()
     : m_nAddr1(facts::defaultDeviceAddressNumbers[0]), m_nAddr2(facts::defaultDeviceAddressNumbers[1]),

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "AppPath.h"
-#include "ProgressTarget.h"
+#include "pc/link/AppPath.h"
+#include "pc/link/ProgressTarget.h"
 
 class CDeviceLink {
 public:

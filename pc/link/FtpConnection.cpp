@@ -1,9 +1,9 @@
-#include "FtpConnection.h"
+#include "pc/link/FtpConnection.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "AttemptLog.h"
+#include "pc/link/AttemptLog.h"
 
 namespace {
 

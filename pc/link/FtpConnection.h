@@ -11,8 +11,8 @@
 #include <deque>
 #include <string>
 
-#include "FtpListing.h"
-#include "FtpReply.h"
+#include "pc/link/FtpListing.h"
+#include "pc/link/FtpReply.h"
 
 struct FtpLimits {
     DWORD connectMs; // a connect

@@ -1,4 +1,4 @@
-#include "FtpListing.h"
+#include "pc/link/FtpListing.h"
 
 #include <cstring>
 #include <vector>

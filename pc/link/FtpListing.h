@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "FtpReply.h"
+#include "pc/link/FtpReply.h"
 
 class CListingScan {
 public:

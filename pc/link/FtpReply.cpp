@@ -1,4 +1,4 @@
-#include "FtpReply.h"
+#include "pc/link/FtpReply.h"
 
 #include <cstdio>
 

@@ -1,12 +1,12 @@
-#include "FtpTransfer.h"
+#include "pc/link/FtpTransfer.h"
 
 #include <memory>
 #include <new>
 
-#include "AppPath.h"
-#include "AttemptLog.h"
-#include "LocalFileSize.h"
-#include "TransferProgress.h"
+#include "pc/link/AppPath.h"
+#include "pc/link/AttemptLog.h"
+#include "pc/link/LocalFileSize.h"
+#include "pc/link/TransferProgress.h"
 
 namespace {
 

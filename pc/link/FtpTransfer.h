@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "FtpConnection.h"
-#include "ProgressTarget.h"
-#include "SystemFacts.h"
+#include "pc/link/FtpConnection.h"
+#include "pc/link/ProgressTarget.h"
+#include "cmake/SystemFacts.h"
 
 // The limits the program runs with; tests shorten them.
 const FtpLimits ftpLimits = {facts::ftpConnectLimitMs, facts::ftpStallLimitMs, facts::ftpListingLimitMs};

@@ -1,12 +1,12 @@
-#include "ImageVersionProbe.h"
+#include "pc/link/ImageVersionProbe.h"
 
 #include <windows.h>
 
 #include <memory>
 #include <new>
 
-#include "LocalFileSize.h"
-#include "VersionRecord.h"
+#include "pc/link/LocalFileSize.h"
+#include "image/VersionRecord.h"
 
 // Wine's ReadFile reads and then writes one byte of every page of the buffer
 // before its read(): on fresh memory the read maps the zero page and the write

@@ -1,10 +1,10 @@
-#include "LinkLogText.h"
+#include "pc/link/LinkLogText.h"
 
 #include <winsock.h>
 
 #include <cstdio>
 
-#include "AttemptLog.h"
+#include "pc/link/AttemptLog.h"
 
 std::string secondsText(DWORD ms) {
     char text[32];

@@ -1,4 +1,4 @@
-#include "LocalFileSize.h"
+#include "pc/link/LocalFileSize.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "TransferProgress.h"
+#include "pc/link/TransferProgress.h"
 
 int transferPercentage(long long sentInFile, long long fileOffset, long long total) {
     if (total <= 0)

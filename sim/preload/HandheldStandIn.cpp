@@ -27,9 +27,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "BeneathRoot.h"
-#include "HandheldMemory.h"
-#include "SystemFacts.h"
+#include "device/containment/BeneathRoot.h"
+#include "device/platform/HandheldMemory.h"
+#include "cmake/SystemFacts.h"
 
 namespace {
 

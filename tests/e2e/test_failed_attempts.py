@@ -8,9 +8,9 @@ import subprocess
 import pytest
 
 from cmake import facts
-from demo.build import PACKAGE, REPO, Build
-from demo.pc_side import IMAGE, prepare_pc_folder, run_pc_side, windows_path
-from demo.waiting import UpdateFailed, wait_for
+from tests.support.build import PACKAGE, REPO, Build
+from tests.support.pc_side import IMAGE, prepare_pc_folder, run_pc_side, windows_path
+from tests.support.waiting import UpdateFailed, wait_for
 from tests.support.simulator import SimulatedHandheld
 
 pytestmark = pytest.mark.skipif(not os.environ.get("DISPLAY"), reason="needs an X display")

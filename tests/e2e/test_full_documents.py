@@ -7,8 +7,8 @@ import os
 import pytest
 
 from cmake import facts
-from demo.build import PACKAGE, Build
-from demo.pc_side import IMAGE, prepare_pc_folder, run_pc_side
+from tests.support.build import PACKAGE, Build
+from tests.support.pc_side import IMAGE, prepare_pc_folder, run_pc_side
 from tests.support.simulator import SimulatedHandheld
 
 pytestmark = pytest.mark.skipif(not os.environ.get("DISPLAY"), reason="needs an X display")

@@ -11,8 +11,8 @@ import time
 import pytest
 
 from cmake import facts
-from demo.build import PACKAGE, REPO, Build
-from demo.pc_side import IMAGE, prepare_pc_folder, windows_path
+from tests.support.build import PACKAGE, REPO, Build
+from tests.support.pc_side import IMAGE, prepare_pc_folder, windows_path
 from tests.e2e.test_failed_attempts import documents, program_processes
 from tests.support.simulator import SimulatedHandheld
 

@@ -5,10 +5,10 @@ import subprocess
 
 import pytest
 
-from demo.build import Build
-from demo.handheld_display import HANDHELD_SCREEN
-from demo.imagemagick import IMAGEMAGICK
-from demo.run import whole_update
+from tests.support.build import Build
+from tests.support.handheld_screen import HANDHELD_SCREEN
+from tests.support.imagemagick import IMAGEMAGICK
+from tests.support.update_run import whole_update
 
 pytestmark = pytest.mark.skipif(not os.environ.get("DISPLAY"), reason="needs an X display")
 

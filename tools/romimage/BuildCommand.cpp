@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "Commands.h"
-#include "HexText.h"
-#include "ImageFiles.h"
-#include "ImageLayout.h"
-#include "ImageRules.h"
-#include "ImageWriter.h"
-#include "PayloadRules.h"
-#include "VersionText.h"
+#include "tools/romimage/CommandLine.h"
+#include "tools/romimage/Commands.h"
+#include "tools/romimage/HexText.h"
+#include "tools/romimage/ImageFiles.h"
+#include "image/ImageLayout.h"
+#include "image/ImageRules.h"
+#include "image/ImageWriter.h"
+#include "tools/romimage/PayloadRules.h"
+#include "tools/romimage/VersionText.h"
 
 static const std::vector<OptionForm> buildOptions = {
     {"--output", "-o", true}, {"--rom-version", "", true}, {"--model", "", true},

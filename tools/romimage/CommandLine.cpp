@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "tools/romimage/CommandLine.h"
 
 std::string CommandLine::value(const std::string& name) const {
     auto found = options.find(name);

@@ -1,4 +1,4 @@
-#include "HexText.h"
+#include "tools/romimage/HexText.h"
 
 #include <cstdio>
 

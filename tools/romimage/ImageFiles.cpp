@@ -1,4 +1,4 @@
-#include "ImageFiles.h"
+#include "tools/romimage/ImageFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

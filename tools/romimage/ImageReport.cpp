@@ -1,9 +1,9 @@
-#include "ImageReport.h"
+#include "tools/romimage/ImageReport.h"
 
 #include <algorithm>
 
-#include "ImageChecksum.h"
-#include "VersionRecord.h"
+#include "image/ImageChecksum.h"
+#include "image/VersionRecord.h"
 
 const char* const pcRejectionMessage = "Unable to read new ROM image.";
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ImageRules.h"
+#include "image/ImageRules.h"
 
 struct ImageReport {
     std::string path;

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "Commands.h"
-#include "ImageFiles.h"
-#include "ImageLoading.h"
-#include "ImageReport.h"
-#include "ReportJson.h"
-#include "ReportText.h"
+#include "tools/romimage/CommandLine.h"
+#include "tools/romimage/Commands.h"
+#include "tools/romimage/ImageFiles.h"
+#include "image/ImageLoading.h"
+#include "tools/romimage/ImageReport.h"
+#include "tools/romimage/ReportJson.h"
+#include "tools/romimage/ReportText.h"
 
 namespace {
 

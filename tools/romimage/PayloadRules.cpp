@@ -1,9 +1,9 @@
-#include "PayloadRules.h"
+#include "tools/romimage/PayloadRules.h"
 
 #include <algorithm>
 
-#include "HexText.h"
-#include "ImageLayout.h"
+#include "tools/romimage/HexText.h"
+#include "image/ImageLayout.h"
 
 namespace {
 

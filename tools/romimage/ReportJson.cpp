@@ -1,8 +1,8 @@
-#include "ReportJson.h"
+#include "tools/romimage/ReportJson.h"
 
 #include <cstdio>
 
-#include "VersionText.h"
+#include "tools/romimage/VersionText.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ImageReport.h"
+#include "tools/romimage/ImageReport.h"
 
 // One line: the object and a newline. Messages keep their line breaks
 // (escaped as JSON escapes them).

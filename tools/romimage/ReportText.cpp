@@ -1,7 +1,7 @@
-#include "ReportText.h"
+#include "tools/romimage/ReportText.h"
 
-#include "HexText.h"
-#include "VersionText.h"
+#include "tools/romimage/HexText.h"
+#include "tools/romimage/VersionText.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ImageReport.h"
+#include "tools/romimage/ImageReport.h"
 
 // The two verdicts, PC first, each with the rule that failed and the message
 // the user would see, on one line.

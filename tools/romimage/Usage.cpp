@@ -1,4 +1,4 @@
-#include "Usage.h"
+#include "tools/romimage/Usage.h"
 
 const char* const romimageUsage =
     "Usage:\n"

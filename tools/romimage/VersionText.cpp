@@ -1,4 +1,4 @@
-#include "VersionText.h"
+#include "tools/romimage/VersionText.h"
 
 #include <cstdio>
 

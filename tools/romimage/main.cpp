@@ -2,8 +2,8 @@
 #include <exception>
 #include <string>
 
-#include "Commands.h"
-#include "Usage.h"
+#include "tools/romimage/Commands.h"
+#include "tools/romimage/Usage.h"
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "romimage: %s\n", message.c_str());

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "UpdateImage.h"
+#include "device/image/UpdateImage.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include <cstring>
 #include <string>
 
-#include "UpdateImage.h"
+#include "device/image/UpdateImage.h"
 
 namespace {
 

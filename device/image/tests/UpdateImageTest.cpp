@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ImageChecksum.h"
-#include "TestImages.h"
-#include "UpdateImage.h"
+#include "image/ImageChecksum.h"
+#include "tests/support/image/TestImages.h"
+#include "device/image/UpdateImage.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "DevicePath.h"
+#include "device/platform/DevicePath.h"
 
 #include <fcntl.h>
 

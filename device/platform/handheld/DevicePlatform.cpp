@@ -1,4 +1,4 @@
-#include "DevicePlatform.h"
+#include "device/platform/DevicePlatform.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "HandheldMemory.h"
+#include "device/platform/HandheldMemory.h"
 
 // The handheld kernel maps both windows into every process at these addresses.
 const volatile unsigned char* firmwareVersionRecord() {

@@ -1,8 +1,8 @@
-#include "DevicePath.h"
+#include "device/platform/DevicePath.h"
 
-#include "BeneathRoot.h"
-#include "HostRecord.h"
-#include "SystemFacts.h"
+#include "device/containment/BeneathRoot.h"
+#include "device/platform/host/HostRecord.h"
+#include "cmake/SystemFacts.h"
 
 // Every handheld path the updater uses is recorded, so a test can tell which
 // files a run looked at.

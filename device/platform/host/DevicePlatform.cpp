@@ -1,4 +1,4 @@
-#include "DevicePlatform.h"
+#include "device/platform/DevicePlatform.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -7,10 +7,10 @@
 
 #include <cstdio>
 
-#include "BeneathRoot.h"
-#include "HandheldMemory.h"
-#include "HostRecord.h"
-#include "SystemFacts.h"
+#include "device/containment/BeneathRoot.h"
+#include "device/platform/HandheldMemory.h"
+#include "device/platform/host/HostRecord.h"
+#include "cmake/SystemFacts.h"
 
 // The simulator keeps the flash content and the hand-off window as files in
 // the device root. They are mapped where the kernel chooses: the updater only

@@ -1,4 +1,4 @@
-#include "HostRecord.h"
+#include "device/platform/host/HostRecord.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "BeneathRoot.h"
-#include "SystemFacts.h"
+#include "device/containment/BeneathRoot.h"
+#include "cmake/SystemFacts.h"
 
 std::string deviceRoot() {
     const char* root = std::getenv("ROMWRIGHT_DEVICE_ROOT");

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ApmStatus.h"
+#include "device/qpe/ApmStatus.h"
 
 namespace {
 

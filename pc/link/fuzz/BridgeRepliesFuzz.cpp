@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "BridgeProtocol.h"
-#include "BridgeReplies.h"
+#include "pc/link/BridgeProtocol.h"
+#include "pc/link/BridgeReplies.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "AddressDlg.h"
-#include "DialogRunner.h"
-#include "UiDriver.h"
-#include "WindowPng.h"
-#include "resource.h"
+#include "pc/app/AddressDlg.h"
+#include "pc/tests/app/DialogRunner.h"
+#include "tests/support/uidriver/UiDriver.h"
+#include "tests/support/uidriver/WindowPng.h"
+#include "pc/res/resource.h"
 
 namespace {
 

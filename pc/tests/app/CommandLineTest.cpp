@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CommandLine.h"
+#include "pc/app/CommandLine.h"
 
 TEST(CommandLine, OnlyThePasswordOptionAloneSetsThePassword) {
     struct Case {

@@ -1,10 +1,10 @@
-#include "DialogRunner.h"
+#include "pc/tests/app/DialogRunner.h"
 
 #include <atomic>
 #include <thread>
 
-#include "Dialog.h"
-#include "UiDriver.h"
+#include "pc/afx/Dialog.h"
+#include "tests/support/uidriver/UiDriver.h"
 
 INT_PTR runDialog(CDialog& dialog, const std::function<void()>& driver) {
     std::atomic<bool> done(false);

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "AfxString.h"
-#include "DialogRunner.h"
-#include "FinishDlg.h"
-#include "UiDriver.h"
-#include "WindowPng.h"
-#include "resource.h"
+#include "pc/afx/AfxString.h"
+#include "pc/tests/app/DialogRunner.h"
+#include "pc/app/FinishDlg.h"
+#include "tests/support/uidriver/UiDriver.h"
+#include "tests/support/uidriver/WindowPng.h"
+#include "pc/res/resource.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "DialogRunner.h"
-#include "RomwrightDlg.h"
-#include "TestImage.h"
-#include "UiDriver.h"
-#include "resource.h"
+#include "pc/tests/app/DialogRunner.h"
+#include "pc/app/RomwrightDlg.h"
+#include "pc/tests/app/TestImage.h"
+#include "tests/support/uidriver/UiDriver.h"
+#include "pc/res/resource.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "NamedMutex.h"
+#include "pc/app/NamedMutex.h"
 
 namespace {
 

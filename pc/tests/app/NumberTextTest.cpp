@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "NumberText.h"
-#include "ValidationMessages.h"
+#include "pc/afx/NumberText.h"
+#include "pc/afx/ValidationMessages.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Sockets.h"
+#include "pc/afx/Sockets.h"
 
 TEST(Sockets, StartsVersionOnePointOneAndCleansUp) {
     WSADATA data = {};

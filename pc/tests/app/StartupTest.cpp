@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "GuardNames.h"
-#include "ProgramRun.h"
-#include "TestEnvironment.h"
-#include "TestImage.h"
-#include "UiDriver.h"
-#include "WindowPng.h"
-#include "resource.h"
+#include "pc/app/GuardNames.h"
+#include "tests/support/uidriver/ProgramRun.h"
+#include "tests/support/pc/TestEnvironment.h"
+#include "pc/tests/app/TestImage.h"
+#include "tests/support/uidriver/UiDriver.h"
+#include "tests/support/uidriver/WindowPng.h"
+#include "pc/res/resource.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "AfxString.h"
-#include "resource.h"
+#include "pc/afx/AfxString.h"
+#include "pc/res/resource.h"
 
 // Length of entry id as stored, read without any buffer limit.
 static int storedLength(UINT id) {

@@ -1,10 +1,10 @@
-#include "TestImage.h"
+#include "pc/tests/app/TestImage.h"
 
 #include <windows.h>
 
-#include "SystemFacts.h"
-#include "TestEnvironment.h"
-#include "UpdateImageBytes.h"
+#include "cmake/SystemFacts.h"
+#include "tests/support/pc/TestEnvironment.h"
+#include "tests/support/pc/UpdateImageBytes.h"
 
 void writeUpdateImage(const std::string& folder, unsigned short version) {
     writeWholeFile(folder + "\\" + facts::imageFileName, imageWithVersion(version));

@@ -7,9 +7,9 @@
 #include <regex>
 #include <string>
 
-#include "AttemptLog.h"
-#include "LinkLogText.h"
-#include "TestEnvironment.h"
+#include "pc/link/AttemptLog.h"
+#include "pc/link/LinkLogText.h"
+#include "tests/support/pc/TestEnvironment.h"
 
 TEST(AttemptLog, WritesOnlyWhileOpenEachLineTimedAndWhole) {
     const std::string path = makeScratchFolder("attempt-log") + "\\log.txt";

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "BridgeSettings.h"
-#include "DeviceLink.h"
-#include "SimControl.h"
+#include "pc/link/BridgeSettings.h"
+#include "pc/link/DeviceLink.h"
+#include "tests/support/pc/SimControl.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "AppPath.h"
-#include "BridgeProtocol.h"
-#include "DeviceLink.h"
-#include "SystemFacts.h"
-#include "TestEnvironment.h"
+#include "pc/link/AppPath.h"
+#include "pc/link/BridgeProtocol.h"
+#include "pc/link/DeviceLink.h"
+#include "cmake/SystemFacts.h"
+#include "tests/support/pc/TestEnvironment.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "DeviceLink.h"
-#include "SystemFacts.h"
-#include "ImageVersionProbe.h"
-#include "TestEnvironment.h"
-#include "UpdateImageBytes.h"
-#include "VersionRecord.h"
+#include "pc/link/DeviceLink.h"
+#include "cmake/SystemFacts.h"
+#include "pc/link/ImageVersionProbe.h"
+#include "tests/support/pc/TestEnvironment.h"
+#include "tests/support/pc/UpdateImageBytes.h"
+#include "image/VersionRecord.h"
 
 namespace {
 

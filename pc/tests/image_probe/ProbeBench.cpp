@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "ImageVersionProbe.h"
+#include "pc/link/ImageVersionProbe.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,4 +1,4 @@
-#include "DialogTemplate.h"
+#include "pc/tests/resources/DialogTemplate.h"
 
 #include <cwctype>
 

@@ -1,8 +1,8 @@
 // The three dialog templates read back from the program: every control with its
 // identifier, class, text, place, size and styles, in tab order.
-#include "DialogTemplate.h"
-#include "ProgramModule.h"
-#include "resource.h"
+#include "pc/tests/resources/DialogTemplate.h"
+#include "pc/tests/resources/ProgramModule.h"
+#include "pc/res/resource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The manifest read back from the program file: what Windows Vista to 11 take
 // from it about rights, versions, scaling and the controls' look.
-#include "ProgramModule.h"
+#include "pc/tests/resources/ProgramModule.h"
 
 #include <gtest/gtest.h>
 

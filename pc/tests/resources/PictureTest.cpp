@@ -1,7 +1,7 @@
 // The two pictures and the icon read back from the program: form, and a rough
 // look at the content so that the pictures cannot be swapped or blank.
-#include "ProgramModule.h"
-#include "resource.h"
+#include "pc/tests/resources/ProgramModule.h"
+#include "pc/res/resource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ProgramModule.h"
+#include "pc/tests/resources/ProgramModule.h"
 
-#include "TestEnvironment.h"
+#include "tests/support/pc/TestEnvironment.h"
 
 #include <cstdlib>
 #include <cstdio>

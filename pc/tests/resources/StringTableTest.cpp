@@ -1,6 +1,6 @@
 // The string table read back from the program, text by text.
-#include "ProgramModule.h"
-#include "resource.h"
+#include "pc/tests/resources/ProgramModule.h"
+#include "pc/res/resource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VersionBlock.h"
+#include "pc/tests/resources/VersionBlock.h"
 
 #include <cstdint>
 #include <cstring>

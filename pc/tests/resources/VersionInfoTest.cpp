@@ -1,6 +1,6 @@
 // The version information read back from the program file.
-#include "ProgramModule.h"
-#include "VersionBlock.h"
+#include "pc/tests/resources/ProgramModule.h"
+#include "pc/tests/resources/VersionBlock.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "FtpListing.h"
-#include "FtpReply.h"
+#include "pc/link/FtpListing.h"
+#include "pc/link/FtpReply.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "DeviceLink.h"
+#include "pc/link/DeviceLink.h"
 
 int main() {
     const char* address = std::getenv("ROMWRIGHT_SIM_ADDR");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TransferProgress.h"
+#include "pc/link/TransferProgress.h"
 
 namespace {
 

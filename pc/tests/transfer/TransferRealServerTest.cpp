@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "AttemptLog.h"
-#include "FtpTransfer.h"
-#include "SystemFacts.h"
-#include "TestEnvironment.h"
+#include "pc/link/AttemptLog.h"
+#include "pc/link/FtpTransfer.h"
+#include "cmake/SystemFacts.h"
+#include "tests/support/pc/TestEnvironment.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "FtpTransfer.h"
-#include "SimControl.h"
-#include "SystemFacts.h"
-#include "TestEnvironment.h"
+#include "pc/link/FtpTransfer.h"
+#include "tests/support/pc/SimControl.h"
+#include "cmake/SystemFacts.h"
+#include "tests/support/pc/TestEnvironment.h"
 
 namespace {
 

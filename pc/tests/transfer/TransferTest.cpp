@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "AttemptLog.h"
-#include "DeviceLink.h"
-#include "FtpTransfer.h"
-#include "SimControl.h"
-#include "SystemFacts.h"
-#include "TestEnvironment.h"
+#include "pc/link/AttemptLog.h"
+#include "pc/link/DeviceLink.h"
+#include "pc/link/FtpTransfer.h"
+#include "tests/support/pc/SimControl.h"
+#include "cmake/SystemFacts.h"
+#include "tests/support/pc/TestEnvironment.h"
 
 namespace {
 

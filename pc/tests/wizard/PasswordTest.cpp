@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "BridgeSettings.h"
-#include "SimControl.h"
-#include "SystemFacts.h"
-#include "TestEnvironment.h"
-#include "UiDriver.h"
-#include "WindowPng.h"
-#include "WizardDriver.h"
-#include "resource.h"
+#include "pc/link/BridgeSettings.h"
+#include "tests/support/pc/SimControl.h"
+#include "cmake/SystemFacts.h"
+#include "tests/support/pc/TestEnvironment.h"
+#include "tests/support/uidriver/UiDriver.h"
+#include "tests/support/uidriver/WindowPng.h"
+#include "pc/tests/wizard/WizardDriver.h"
+#include "pc/res/resource.h"
 
 namespace {
 

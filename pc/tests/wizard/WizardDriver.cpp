@@ -1,9 +1,9 @@
-#include "WizardDriver.h"
+#include "pc/tests/wizard/WizardDriver.h"
 
-#include "SimControl.h"
-#include "TestEnvironment.h"
-#include "UiDriver.h"
-#include "resource.h"
+#include "tests/support/pc/SimControl.h"
+#include "tests/support/pc/TestEnvironment.h"
+#include "tests/support/uidriver/UiDriver.h"
+#include "pc/res/resource.h"
 
 std::string programPath() { return windowsPathOf(ROMWRIGHT_PROGRAM); }
 

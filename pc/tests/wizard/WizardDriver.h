@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "RomwrightWindows.h"
-#include "UpdateImageBytes.h"
+#include "tests/support/uidriver/RomwrightWindows.h"
+#include "tests/support/pc/UpdateImageBytes.h"
 
 // String id of the built program's string table.
 std::string programString(UINT id);

@@ -8,15 +8,15 @@
 
 #include <string>
 
-#include "ImageLayout.h"
-#include "SimControl.h"
-#include "SystemFacts.h"
-#include "TestEnvironment.h"
-#include "UiDriver.h"
-#include "WindowPng.h"
-#include "UpdateEvent.h"
-#include "WizardDriver.h"
-#include "resource.h"
+#include "image/ImageLayout.h"
+#include "tests/support/pc/SimControl.h"
+#include "cmake/SystemFacts.h"
+#include "tests/support/pc/TestEnvironment.h"
+#include "tests/support/uidriver/UiDriver.h"
+#include "tests/support/uidriver/WindowPng.h"
+#include "pc/app/UpdateEvent.h"
+#include "pc/tests/wizard/WizardDriver.h"
+#include "pc/res/resource.h"
 
 namespace {
 

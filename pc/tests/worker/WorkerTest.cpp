@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <string>
 
-#include "DeviceLink.h"
-#include "SimControl.h"
-#include "SystemFacts.h"
-#include "TestEnvironment.h"
-#include "UpdateEvent.h"
-#include "UpdateWorker.h"
+#include "pc/link/DeviceLink.h"
+#include "tests/support/pc/SimControl.h"
+#include "cmake/SystemFacts.h"
+#include "tests/support/pc/TestEnvironment.h"
+#include "pc/app/UpdateEvent.h"
+#include "pc/app/UpdateWorker.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "HandheldMemory.h"
+#include "device/platform/HandheldMemory.h"
 
 int main(int argc, char** argv) {
     if (argc != 2)

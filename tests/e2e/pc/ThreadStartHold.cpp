@@ -1,6 +1,6 @@
-#include "ThreadStartHold.h"
+#include "tests/e2e/pc/ThreadStartHold.h"
 
-#include "UiDriver.h"
+#include "tests/support/uidriver/UiDriver.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "RomwrightWindows.h"
-#include "ThreadStartHold.h"
-#include "WindowPng.h"
-#include "resource.h"
+#include "tests/support/uidriver/RomwrightWindows.h"
+#include "tests/e2e/pc/ThreadStartHold.h"
+#include "tests/support/uidriver/WindowPng.h"
+#include "pc/res/resource.h"
 
 namespace {
 

@@ -23,7 +23,7 @@ import pytest
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 
 from cmake import facts  # noqa: E402
-from demo.run import whole_update  # noqa: E402
+from tests.support.update_run import whole_update  # noqa: E402
 from sim import launcher  # noqa: E402
 from tests.support.simulator import SimulatedHandheld  # noqa: E402
 from tools.release import licences, package_contents, pe_resources  # noqa: E402

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "VersionText.h"
+#include "tools/romimage/CommandLine.h"
+#include "tools/romimage/VersionText.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 import os
 
 from cmake import facts
-from demo.waiting import UpdateFailed
+from tests.support.waiting import UpdateFailed
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PACKAGE = facts.PACKAGE_FILE_NAME

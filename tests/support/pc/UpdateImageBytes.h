@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ImageLayout.h"
+#include "image/ImageLayout.h"
 
 // A whole 16 MiB image for the QV-7300, its version record at recordOffset
 // carrying version, as the bytes of a file.

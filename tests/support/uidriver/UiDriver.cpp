@@ -1,4 +1,4 @@
-#include "UiDriver.h"
+#include "tests/support/uidriver/UiDriver.h"
 
 #include <cstring>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "WindowPng.h"
+#include "tests/support/uidriver/WindowPng.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-#include "UiDriver.h"
+#include "tests/support/uidriver/UiDriver.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "RomwrightWindows.h"
+#include "tests/support/uidriver/RomwrightWindows.h"
 
-#include "resource.h"
+#include "pc/res/resource.h"
 
 namespace {
 

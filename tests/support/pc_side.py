@@ -8,8 +8,8 @@ import subprocess
 import zipfile
 
 from cmake import facts
-from demo.build import REPO
-from demo.waiting import UpdateFailed
+from tests.support.build import REPO
+from tests.support.waiting import UpdateFailed
 
 IMAGE = facts.IMAGE_FILE_NAME
 

@@ -1,5 +1,5 @@
-#include "SimControl.h"
-#include "TestEnvironment.h"
+#include "tests/support/pc/SimControl.h"
+#include "tests/support/pc/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

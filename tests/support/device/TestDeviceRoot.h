@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TestImages.h"
+#include "tests/support/image/TestImages.h"
 
 class TestDeviceRoot {
 public:

@@ -1,7 +1,7 @@
-#include "TestImages.h"
+#include "tests/support/image/TestImages.h"
 
-#include "ImageRules.h"
-#include "ImageWriter.h"
+#include "image/ImageRules.h"
+#include "image/ImageWriter.h"
 
 std::vector<unsigned char> makeTestImage(unsigned short model, int checksumError, unsigned long size) {
     ImageRecipe recipe;

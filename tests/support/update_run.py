@@ -8,12 +8,12 @@ import subprocess
 import threading
 
 from cmake import facts
-from demo.build import PACKAGE, Build
-from demo.contact_sheet import write_contact_sheet
-from demo.handheld_display import HandheldDisplay
+from tests.support.build import PACKAGE, Build
+from tests.support.contact_sheet import write_contact_sheet
+from tests.support.handheld_screen import HandheldDisplay
 from demo.narrator import Narrator
-from demo.pc_side import IMAGE, let_window_manager_manage, prepare_pc_folder, run_pc_side, unpack_release, wine
-from demo.waiting import UpdateFailed, wait_for
+from tests.support.pc_side import IMAGE, let_window_manager_manage, prepare_pc_folder, run_pc_side, unpack_release, wine
+from tests.support.waiting import UpdateFailed, wait_for
 from sim import launcher
 from sim.device_root import FLASH
 from tests.support.form_points import button_points

@@ -5,7 +5,7 @@ import html
 import os
 import subprocess
 
-from demo.imagemagick import IMAGEMAGICK
+from tests.support.imagemagick import IMAGEMAGICK
 
 # Every picture in the order a person meets them, with its caption.
 CAPTIONS = {

@@ -1,4 +1,4 @@
-#include "BeneathRoot.h"
+#include "device/containment/BeneathRoot.h"
 
 #include <errno.h>
 #include <fcntl.h>

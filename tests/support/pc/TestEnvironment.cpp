@@ -1,11 +1,11 @@
-#include "TestEnvironment.h"
+#include "tests/support/pc/TestEnvironment.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "SystemFacts.h"
+#include "cmake/SystemFacts.h"
 
 std::wstring wide(const std::string& utf8) {
     int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);

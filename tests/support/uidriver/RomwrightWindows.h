@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "ProgramRun.h"
-#include "UiDriver.h"
+#include "tests/support/uidriver/ProgramRun.h"
+#include "tests/support/uidriver/UiDriver.h"
 
 // Every wait below gives up after this long.
 const DWORD kWaitLimitMs = 30000;

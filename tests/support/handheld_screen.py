@@ -4,8 +4,8 @@ device updater shows, is looked at, pictured and clicked."""
 import os
 import subprocess
 
-from demo.imagemagick import IMAGEMAGICK
-from demo.waiting import UpdateFailed, wait_for
+from tests.support.imagemagick import IMAGEMAGICK
+from tests.support.waiting import UpdateFailed, wait_for
 
 DEVICE_CAPTION = "Flash ROM Update Program"
 # One question to the handheld's X display.

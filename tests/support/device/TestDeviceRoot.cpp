@@ -1,4 +1,4 @@
-#include "TestDeviceRoot.h"
+#include "tests/support/device/TestDeviceRoot.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "ImageRules.h"
-#include "ImageWriter.h"
+#include "image/ImageRules.h"
+#include "image/ImageWriter.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
-#include "UpdateImageBytes.h"
+#include "tests/support/pc/UpdateImageBytes.h"
 
 #include <vector>
 
-#include "ImageWriter.h"
+#include "image/ImageWriter.h"
 
 std::string imageWithVersion(unsigned short version, unsigned long recordOffset) {
     ImageRecipe recipe;

@@ -1,6 +1,6 @@
-#include "ProgramRun.h"
+#include "tests/support/uidriver/ProgramRun.h"
 
-#include "TestEnvironment.h"
+#include "tests/support/pc/TestEnvironment.h"
 
 ProgramRun::~ProgramRun() { stop(); }
 
