@@ -1,9 +1,10 @@
 # libFuzzer targets, built with Debian's clang (the host build itself uses
 # g++), each run briefly as a test and for longer by scripts/fuzz.
 #
-# romwright_fuzzer(NAME SOURCES src... [INCLUDES dir...] [DEFINES def...]
+# romwright_fuzzer(NAME SOURCES src... [HEADERS dir...] [DEFINES def...]
 #                  [SEEDS name] COVERS src...)
 #   SOURCES  the fuzzer and the code it calls, all instrumented
+#   HEADERS  the folders whose headers they include (a change rebuilds)
 #   DEFINES  preprocessor definitions for all of them
 #   COVERS   the code it targets, whose coverage scripts/fuzz --coverage gives
 # Seeds live in corpus/NAME (or corpus/SEEDS) beside the caller's CMakeLists.txt. What the build
@@ -20,21 +21,21 @@ function(romwright_fuzzer name)
   if(NOT ROMWRIGHT_CLANGXX)
     return()
   endif()
-  cmake_parse_arguments(F "" "SEEDS" "SOURCES;INCLUDES;DEFINES;COVERS" ${ARGN})
+  cmake_parse_arguments(F "" "SEEDS" "SOURCES;HEADERS;DEFINES;COVERS" ${ARGN})
   if(NOT F_SEEDS)
     set(F_SEEDS ${name})
   endif()
   set(folder ${PROJECT_BINARY_DIR}/fuzz/${name})
   set(binary ${folder}/${name})
   set(coverage_binary ${folder}/${name}-coverage)
-  set(include_flags -I${ROMWRIGHT_FACTS_INCLUDE_DIR})
+  # Includes name their file from the source root, as in the build's own targets.
+  set(include_flags -I${PROJECT_SOURCE_DIR} -I${ROMWRIGHT_FACTS_INCLUDE_DIR})
   set(headers)
-  foreach(dir ${F_INCLUDES})
-    list(APPEND include_flags -I${dir})
+  foreach(dir ${F_HEADERS})
     file(GLOB dir_headers ${dir}/*.h)
     list(APPEND headers ${dir_headers})
   endforeach()
-  file(GLOB facts_headers ${ROMWRIGHT_FACTS_INCLUDE_DIR}/*.h)
+  file(GLOB facts_headers ${ROMWRIGHT_FACTS_INCLUDE_DIR}/cmake/*.h)
   foreach(definition ${F_DEFINES})
     list(APPEND include_flags -D${definition})
   endforeach()

@@ -2,7 +2,7 @@
 # more than one part of the system must agree on, written once, here.
 #
 # Configuring any build generates from this list
-#   <build dir>/facts/SystemFacts.h   for the C++ side (target romwright_facts);
+#   <build dir>/facts/cmake/SystemFacts.h   for the C++ side (target romwright_facts);
 #   build/facts/system_facts.py       for the Python side, at one fixed place
 #                                     under the source tree's build/ folder, so
 #                                     the simulator, the test harness, the
@@ -94,7 +94,7 @@ set(ROMWRIGHT_SYSTEM_LINE "system %s")
 set(ROMWRIGHT_IOCTL_LINE "ioctl %s flags=0x%x request=0x%lx arg=%lu")
 
 set(ROMWRIGHT_FACTS_INCLUDE_DIR ${CMAKE_BINARY_DIR}/facts)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/SystemFacts.h.in ${ROMWRIGHT_FACTS_INCLUDE_DIR}/SystemFacts.h @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/SystemFacts.h.in ${ROMWRIGHT_FACTS_INCLUDE_DIR}/cmake/SystemFacts.h @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/system_facts.py.in ${PROJECT_SOURCE_DIR}/build/facts/system_facts.py @ONLY)
 
 add_library(romwright_facts INTERFACE)
