@@ -55,8 +55,10 @@ def main():
         return 0
     # Only now: the run reads the system's facts, which a build generates, and
     # the options are checked before anything is built.
+    from demo.by_hand import by_hand
+    from demo.narrator import Narrator
     from tests.support.build import Build
-    from tests.support.update_run import by_hand, whole_update
+    from tests.support.update_run import whole_update
     from tests.support.waiting import UpdateFailed
 
     workdir = args.workdir or tempfile.mkdtemp(prefix="romwright-update-")
@@ -68,12 +70,13 @@ def main():
             by_hand(workdir, Build(), args.rate, args.call_delay)
             print(f"logs: {workdir}")
             return 0
-        result = whole_update(workdir, rate=args.rate, call_delay=args.call_delay)
+        narrator = Narrator(print)
+        result = whole_update(workdir, say=narrator, rate=args.rate, call_delay=args.call_delay)
     except (UpdateFailed, subprocess.CalledProcessError) as e:
         print(f"update failed: {e}", file=sys.stderr)
         return 1
     print("Each state and how long it lasted:")
-    for line in result["steps"]:
+    for line in narrator.summary():
         print("  " + line)
     print(f"contact sheet: {result['contact_sheet']}")
     print(f"index:         {result['index']}")

@@ -14,13 +14,14 @@ import shlex
 import shutil
 import subprocess
 import tempfile
-import time
 
 import pytest
 
 from cmake import facts
 from tests.support.form_points import button_points
 from tests.support.simulator import SimulatedHandheld
+from tests.support.waiting import wait_for
+from tests.support.x_display import XDisplay
 
 CAPTION = "Flash ROM Update Program"
 PACKAGE = os.environ.get("ROMWRIGHT_PACKAGE", "")
@@ -29,21 +30,12 @@ ROMIMAGE = shlex.split(os.environ.get("ROMWRIGHT_ROMIMAGE", ""))
 CPU = "pxa255" if os.environ.get("ROMWRIGHT_STAND_IN") else "host"
 PACKAGE_ON_DEVICE = facts.REMOTE_PACKAGE_PATH
 FORM_POINTS = os.environ.get("ROMWRIGHT_FORM_POINTS", "")
+# How long one step of the updater may take here.
+STEP_LIMIT_S = 20
 
 # Run by ctest (device_updater_run), which names the build's files.
 pytestmark = pytest.mark.skipif(not (PACKAGE and ROMIMAGE and FORM_POINTS),
                                 reason="run through ctest device_updater_run")
-
-
-def wait_for(condition, what, seconds=20):
-    deadline = time.monotonic() + seconds
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            pytest.fail(f"timed out waiting for {what}")
-        time.sleep(0.05)
 
 
 @pytest.fixture(scope="module")
@@ -53,18 +45,8 @@ def buttons():
 
 @pytest.fixture(scope="module")
 def display():
-    read_end, write_end = os.pipe()
-    # -noreset: the server must not reset as one test's updater leaves while
-    # the next one's connects.
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                             "-noreset"],
-                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        number = f.readline().strip()
-    yield ":" + number
-    xvfb.terminate()
-    xvfb.wait(timeout=10)
+    with XDisplay(640, 480) as x:
+        yield x.name
 
 
 class Handheld(SimulatedHandheld):
@@ -101,7 +83,7 @@ class Handheld(SimulatedHandheld):
         def find():
             windows = [w for w in self.xdotool("search", "--onlyvisible", "--name", f"^{name}$") if w not in other_than]
             return windows[0] if len(windows) == 1 else None
-        return wait_for(find, f"the window {name!r}")
+        return wait_for(find, f"the window {name!r}", STEP_LIMIT_S, 0.05)
 
     def click_button(self, window, name):
         self.xdotool("mousemove", "--window", window, *self.buttons[name], "click", "1")
@@ -137,7 +119,7 @@ def install_and_start(handheld, image):
 
 
 def exit_status(handheld):
-    return wait_for(lambda: handheld.control("get launcher.exited").decode(), "the updater to end")
+    return wait_for(lambda: handheld.control("get launcher.exited").decode(), "the updater to end", STEP_LIMIT_S, 0.05)
 
 
 def test_installed_updater_starts_and_no_ends_it(handheld, image):
@@ -160,7 +142,7 @@ def test_driven_to_a_completed_hand_off(handheld, image, length):
     confirmation = handheld.visible_window(CAPTION, other_than=(main,))
     handheld.click_button(confirmation, "pbUpdate")
 
-    assert wait_for(lambda: handheld.control("get flash.result"), "the flash writer") == b"written\n"
+    assert wait_for(lambda: handheld.control("get flash.result"), "the flash writer", STEP_LIMIT_S, 0.05) == b"written\n"
     with open(image, "rb") as f, open(handheld.host_path(facts.FLASH_FILE.lstrip("/")), "rb") as flash:
         assert flash.read() == f.read(facts.FULL_IMAGE_SIZE)
     # The firmware has taken over: the updater stays up with its progress screen.

@@ -1,6 +1,5 @@
 import socket
 import threading
-import time
 
 import pytest
 
@@ -9,6 +8,7 @@ from sim import bridge
 from sim.commands import COMMAND_OKAY, CommandTable
 from sim.switchboard import LINE_COST, RECORDING_LIMIT, Switchboard
 from sim.tests.free_address import start_on_free_address
+from tests.support.waiting import wait_for
 
 
 @pytest.fixture
@@ -19,13 +19,6 @@ def sim():
     Client.host = addr
     yield board, commands
     service.stop()
-
-
-def wait_for(condition, seconds=10):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        assert time.monotonic() < deadline, "timed out"
-        time.sleep(0.02)
 
 
 class Client:
@@ -167,12 +160,12 @@ def test_idle_connections_are_capped_and_dropped(sim):
         extra.close()
     assert threading.active_count() <= threads + 3
     served.pop().close()
-    wait_for(lambda: threading.active_count() <= threads + 2)
+    wait_for(lambda: threading.active_count() <= threads + 2, "the closed session's thread to end", 10, 0.02)
     again = Client()
     assert again.line() == b"220 Command bridge ready\n"
     for c in served + [again]:
         c.close()
-    wait_for(lambda: threading.active_count() <= threads)
+    wait_for(lambda: threading.active_count() <= threads, "every session's thread to end", 10, 0.02)
 
     # A connection left without a line is closed once the idle time-out passes.
     board.set("bridge.idle_timeout", "0.3")

@@ -1,7 +1,6 @@
 """The package installer, the launcher's lookup and the flash writer, in process."""
 
 import os
-import time
 
 import pytest
 
@@ -14,6 +13,7 @@ from sim.device_root import DOCUMENTS, FLASH_SIZE, PLATFORM_LOG, WINDOW, DeviceR
 from sim.switchboard import Switchboard
 from sim.tests.package_files import (GOOD_DATA, INSTALLED, PACKAGE_PATH, corrupt_compression, package,
                                      package_with_data, sparse_package, targz)
+from tests.support.waiting import wait_for
 
 
 @pytest.fixture
@@ -170,7 +170,7 @@ def test_flash_writer_rewrites_only_on_the_firmware_command(tmp_path):
         with open(log, "a") as f:
             f.write("ioctl /dev/fb0 flags=0x2 request=0x4611 arg=3\n")
             f.write("ioctl /dev/apm_bios flags=0x802 request=0x4132 arg=0\n")
-        wait_for(lambda: board.get("flash.result"))
+        wait_for(lambda: board.get("flash.result"), "the flash writer", 10, 0.02)
         assert board.get("flash.result") == b"refused: bad magic\n"
         assert root.firmware_model_code() == 2
 
@@ -178,18 +178,11 @@ def test_flash_writer_rewrites_only_on_the_firmware_command(tmp_path):
             f.write(block())
         with open(log, "a") as f:
             f.write("ioctl /dev/apm_bios flags=0x802 request=0x4132 arg=0\n")
-        wait_for(lambda: board.get("flash.result").count(b"\n") == 2)
+        wait_for(lambda: board.get("flash.result").count(b"\n") == 2, "the second hand-off", 10, 0.02)
         assert board.get("flash.result") == b"refused: bad magic\nwritten\n"
         assert root.read_flash() == bytes([0x5A]) * FLASH_SIZE
     finally:
         writer.stop()
-
-
-def wait_for(condition, seconds=10):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        assert time.monotonic() < deadline, "timed out"
-        time.sleep(0.02)
 
 
 def test_launcher_starts_the_program_offscreen_on_the_device_root(device, tmp_path):
@@ -205,7 +198,7 @@ def test_launcher_starts_the_program_offscreen_on_the_device_root(device, tmp_pa
     board.set("device.ac_line", "0")
     board.set("device.model_code", "3")
     assert commands.dispatch("QPE/System", "execute(QString)", "romwright") == COMMAND_OKAY
-    wait_for(lambda: board.get("launcher.exited") == b"romwright\t0\n")
+    wait_for(lambda: board.get("launcher.exited") == b"romwright\t0\n", "the program to end", 10, 0.02)
     with open(root.resolve(report)) as f:
         path, platform, *apm = f.read().split()
     assert (path, platform, apm[3]) == (root.path, "offscreen", "0x00")
@@ -224,7 +217,7 @@ def test_a_second_execute_while_it_runs_starts_no_second_copy(device, tmp_path):
     assert board.get("launcher.started").count(b"\n") == 1
 
     open(root.file("end"), "w").close()
-    wait_for(lambda: board.get("launcher.exited") == b"romwright\t0\n")
+    wait_for(lambda: board.get("launcher.exited") == b"romwright\t0\n", "the program to end", 10, 0.02)
     assert execute() == COMMAND_OKAY
     assert board.get("launcher.started").count(b"\n") == 2
 
@@ -237,7 +230,7 @@ def test_the_builds_own_program_runs_in_place_of_a_native_one_from_a_package(dev
     put(root, PACKAGE_PATH, package(data))
     assert install(commands) == COMMAND_OKAY
     assert commands.dispatch("QPE/System", "execute(QString)", "romwright") == COMMAND_OKAY
-    wait_for(lambda: board.get("launcher.exited") == b"romwright\t0\n")
+    wait_for(lambda: board.get("launcher.exited") == b"romwright\t0\n", "the program to end", 10, 0.02)
     assert os.path.exists(root.file("build-ran")) and not os.path.exists(root.file("package-ran"))
 
 

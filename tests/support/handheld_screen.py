@@ -5,7 +5,8 @@ import os
 import subprocess
 
 from tests.support.imagemagick import IMAGEMAGICK
-from tests.support.waiting import UpdateFailed, wait_for
+from tests.support.waiting import wait_for
+from tests.support.x_display import XDisplay
 
 DEVICE_CAPTION = "Flash ROM Update Program"
 # One question to the handheld's X display.
@@ -18,26 +19,12 @@ class HandheldDisplay:
     """An X display of the handheld's screen size, for the device updater."""
 
     def __enter__(self):
-        read, write = os.pipe()
-        width, height = HANDHELD_SCREEN
-        # -noreset: the pictures' own connections come and go, and a server that
-        # resets when its last client leaves refuses the device updater meanwhile.
-        self._server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                         f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
-                                        pass_fds=(write,), stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()
-        if not number:
-            self._server.wait()
-            raise UpdateFailed("the handheld's X display (Xvfb) did not start")
-        self.name = ":" + number
+        self._display = XDisplay(*HANDHELD_SCREEN).__enter__()
+        self.name = self._display.name
         return self
 
     def __exit__(self, *exc):
-        self._server.terminate()
-        self._server.wait()
+        self._display.__exit__(*exc)
 
     def run(self, *args, **kwargs):
         return subprocess.run(list(args), env=dict(os.environ, DISPLAY=self.name), **kwargs)

@@ -1,23 +1,22 @@
 """One whole update against the simulated handheld: the PC's side under Wine
 and the handheld user's side on its own display, side by side, ending with
-the flash compared with the image; or, by hand, both programs on the user's
-display."""
+the flash compared with the image. The e2e tests, the release's test and the
+demo run it."""
 
 import os
 import subprocess
 import threading
 
 from cmake import facts
-from tests.support.build import PACKAGE, Build
-from tests.support.contact_sheet import write_contact_sheet
-from tests.support.handheld_screen import HandheldDisplay
-from demo.narrator import Narrator
-from tests.support.pc_side import IMAGE, let_window_manager_manage, prepare_pc_folder, run_pc_side, unpack_release, wine
-from tests.support.waiting import UpdateFailed, wait_for
 from sim import launcher
 from sim.device_root import FLASH
+from tests.support.build import PACKAGE, Build
+from tests.support.contact_sheet import write_contact_sheet
 from tests.support.form_points import button_points
+from tests.support.handheld_screen import HandheldDisplay
+from tests.support.pc_side import IMAGE, prepare_pc_folder, run_pc_side, unpack_release
 from tests.support.simulator import SimulatedHandheld
+from tests.support.waiting import UpdateFailed, wait_for
 
 # The PC's whole attempt, the transfer over a slow link included.
 PC_LIMIT_S = 300
@@ -80,13 +79,14 @@ def simulator_settings(display, rate, call_delay):
 def whole_update(workdir, build=None, version="1.30", say=print, rate=0, call_delay=0, release_zip=None):
     """Runs one whole update; returns a summary, raises UpdateFailed.
 
-    rate is the link's bytes a second (0 unlimited), call_delay the seconds the
+    say takes each line of what happens (the demo's narrator times them). rate
+    is the link's bytes a second (0 unlimited), call_delay the seconds the
     handheld takes for each bridge command. With release_zip the PC folder is
     that release unpacked (its own program, package and image) instead of the
     build's programs and an image of the given version."""
     build = build or Build()
     build.check()
-    narrate = Narrator(say)
+    narrate = say
     folder = os.path.join(workdir, "PC Updater")
     shots = os.path.join(workdir, "screenshots")
     device_root = os.path.join(workdir, "handheld")
@@ -143,28 +143,4 @@ def whole_update(workdir, build=None, version="1.30", say=print, rate=0, call_de
     narrate("handheld: the flash now holds the update image, byte for byte")
     sheet, index = write_contact_sheet(shots, workdir)
     return {"pc": pc_lines, "flash": flash, "address": handheld.addr, "screenshots": sorted(os.listdir(shots)),
-            "steps": narrate.summary(), "contact_sheet": sheet, "index": index}
-
-
-def by_hand(workdir, build, rate, call_delay, version="1.30"):
-    """The simulated handheld and romwright.exe on the user's display; the user clicks."""
-    build.check()
-    folder = os.path.join(workdir, "PC Updater")
-    prepare_pc_folder(build, folder, version)
-    display = os.environ.get("DISPLAY")
-    if not display:
-        raise UpdateFailed("no X display (DISPLAY) to show the two programs on")
-    settings = simulator_settings(display, rate, call_delay)
-    with open(os.path.join(workdir, "handheld.log"), "wb") as log:
-        with start_handheld(os.path.join(workdir, "handheld"), settings, log, build.package) as handheld:
-            print(f"The simulated handheld answers at {handheld.addr}.")
-            print("In romwright.exe press IP Setting and type " + "  ".join(handheld.addr.split(".")) +
-                  " into the four boxes, then Update.")
-            let_window_manager_manage(build, True)
-            wine(build, os.path.join(folder, "romwright.exe"), cwd=folder)
-            print("romwright.exe has ended. The device updater runs on the same display;"
-                  " press Enter here to stop the simulated handheld.")
-            try:
-                input()
-            except EOFError:
-                pass
+            "contact_sheet": sheet, "index": index}
