@@ -9,13 +9,13 @@ import shutil
 import socket
 import subprocess
 import sys
-import time
 
 import pytest
 
 from cmake import facts
 from sim.tests.package_files import GOOD_DATA, PACKAGE_PATH, package
 from tests.support.simulator import BRIDGE_PORT, FTP_PORT, HANDHELD, SimulatedHandheld
+from tests.support.waiting import wait_for
 
 
 def run_handheld(*args, env=None):
@@ -131,10 +131,7 @@ def test_the_log_tells_each_event_in_one_line_and_never_a_password(tmp_path, mon
         assert sim.bridge(f"CALL QPE/Package installPackage(QString) {PACKAGE_PATH} ",
                           "CALL QPE/System execute(QString) romwright ") == ["200 Command okay"] * 2
         sim.set("ftp.rate", "1000")
-        deadline = time.monotonic() + 20
-        while b"romwright\t0" not in sim.get("launcher.exited"):
-            assert time.monotonic() < deadline, "the started program did not end"
-            time.sleep(0.02)
+        wait_for(lambda: b"romwright\t0" in sim.get("launcher.exited"), "the started program's end", 20, 0.02)
     lines = log_path.read_text().splitlines()
     text = "\n".join(lines)
     assert all(re.match(r"\d\d:\d\d:\d\d\.\d{3} \w+ \S", line) for line in lines), text
