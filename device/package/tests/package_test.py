@@ -1,34 +1,36 @@
-#!/usr/bin/python3
 """Checks the built updater package in the form the handheld's installer of
 its era reads: a gzipped tar of ./debian-binary, ./control.tar.gz and
 ./data.tar.gz, in that order.
 
-    package_test.py PACKAGE BUILD_IPK STRIP QT_VERSION PROGRAM DESKTOP ICON CONTROL VERSION NAME EPOCH
-                    PROGRAM_FOLDER ENTRY_FOLDER PICTURE_FOLDER
-
-With ROMWRIGHT_PACKAGE_SHIPS set (the handheld build) the program inside must
-also be the handheld's own.
+Run by ctest (device_package_test), which names the build's files:
+ROMWRIGHT_PACKAGE (the .ipk), ROMWRIGHT_BUILD_IPK (its packer) and
+ROMWRIGHT_PACKAGE_INPUTS (the packer's inputs, as the build gave them: strip,
+Qt version, program, launcher entry, icon, control, version, name, epoch,
+program folder, entry folder, picture folder). With ROMWRIGHT_PACKAGE_SHIPS set
+(the handheld build) the program inside must also be the handheld's own.
 """
 
 import io
 import os
 import re
 import subprocess
-import sys
 import tarfile
 import tempfile
 import unittest
 
-# The repository, not this folder, is where imports start.
-sys.path[0] = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
+import pytest
 
-from cmake import facts  # noqa: E402
-from cmake.facts import PACKAGE_FILE_NAME, PACKAGE_NAME, PACKAGE_VERSION, PLATFORM_LOG  # noqa: E402
+from cmake import facts
+from cmake.facts import PACKAGE_FILE_NAME, PACKAGE_NAME, PACKAGE_VERSION, PLATFORM_LOG
 
-PACKAGE, BUILD_IPK, *INPUTS = sys.argv[1:15]
-del sys.argv[1:15]
-QT_VERSION = INPUTS[1]
-EPOCH = int(INPUTS[8])
+PACKAGE = os.environ.get("ROMWRIGHT_PACKAGE", "")
+BUILD_IPK = os.environ.get("ROMWRIGHT_BUILD_IPK", "")
+INPUTS = os.environ.get("ROMWRIGHT_PACKAGE_INPUTS", "").split()
+INPUT_COUNT = 12
+pytestmark = pytest.mark.skipif(not (PACKAGE and BUILD_IPK and len(INPUTS) == INPUT_COUNT),
+                                reason="run through ctest device_package_test")
+QT_VERSION = INPUTS[1] if len(INPUTS) == INPUT_COUNT else None
+EPOCH = int(INPUTS[8]) if len(INPUTS) == INPUT_COUNT else None
 SHIPS = bool(os.environ.get("ROMWRIGHT_PACKAGE_SHIPS"))
 ELF_MACHINE_ARM = 40
 PROGRAM = f"{facts.PROGRAM_FOLDER}/{facts.PROGRAM_NAME}"
@@ -147,7 +149,3 @@ class PackageTest(unittest.TestCase):
                            preexec_fn=lambda: os.umask(0o077))
             with open(PACKAGE, "rb") as a, open(again, "rb") as b:
                 self.assertEqual(a.read(), b.read())
-
-
-if __name__ == "__main__":
-    unittest.main()

@@ -1,23 +1,24 @@
 """The romimage tool as a release tool: verify judges as both updaters do, build
 replaces its output in one step or not at all, and bad input gets one clear
-usage error, never a crash."""
+usage error, never a crash.
+
+Run by ctest (romimage_round_trip), which names the tool in ROMWRIGHT_ROMIMAGE."""
 import json
 import os
 import random
 import re
-import shutil
 import stat
 import subprocess
-import sys
 import tempfile
 import unittest
 
-ROMIMAGE = None
-REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
-# The repository, not this folder, is where imports start.
-sys.path[0] = REPO
+import pytest
 
-from cmake import facts  # noqa: E402
+from cmake import facts
+
+ROMIMAGE = os.environ.get("ROMWRIGHT_ROMIMAGE", "")
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+pytestmark = pytest.mark.skipif(not ROMIMAGE, reason="run through ctest romimage_round_trip")
 
 FULL = facts.FULL_IMAGE_SIZE
 DAMAGED = "Image file for updating are \ndamaged."
@@ -359,7 +360,3 @@ class RomimageTest(unittest.TestCase):
         indented = "\n".join("    " + line if line else "" for line in help_text.stdout.splitlines())
         self.assertIn(indented, section)
 
-
-if __name__ == "__main__":
-    ROMIMAGE = sys.argv.pop(1)
-    unittest.main()
