@@ -4,30 +4,6 @@ A line service: a greeting, then USER/PASS, then CALL lines of the form
 "CALL <channel> <message> <argument> ", the argument's spaces written "&0x20;".
 Each line gets one answer line; a CALL is answered with what its handler in
 the CommandTable returns ("200 Command okay" on success).
-
-Settings (switchboard keys):
-  bridge.password  the login password; the handheld's shipped one by default.
-  bridge.fault     "" none; "close" accept and close at once; "silent" accept
-                   and never speak; "crlf" end answers with CR LF;
-                   "refuse_login" refuse the login yet answer the commands.
-  bridge.call_delay  seconds each CALL takes before it is answered, as the
-                   handheld takes to unpack a package (0 by default).
-  bridge.drip      seconds between the bytes of every line the bridge sends
-                   (0 by default: each line in one piece).
-  bridge.answer    test-only: when not empty, the answers for successive CALL
-                   lines, separated by "|", the last one repeating; the
-                   handlers are then not asked.
-  bridge.idle_timeout  seconds a connection may stay without a line before it
-                   is closed; longer than the PC's longest wait (its limit on
-                   an exchange, facts.BRIDGE_EXCHANGE_LIMIT_MS); 0 for ever.
-  bridge.most_connections  connections served at once; one more is answered
-                   "421 Too many connections" and closed (0: no cap).
-Recordings:
-  bridge.received     every line received, all connections in order, a PASS
-                      line's password masked.
-  bridge.calls        one line per CALL: channel, message and the argument with
-                      its escapes undone, separated by TAB.
-  bridge.connections  one line "accepted" per connection.
 """
 
 import logging
@@ -36,7 +12,7 @@ import time
 
 from cmake import facts
 from sim.event_log import MASK, shown
-from sim.switchboard import COUNT, SECONDS, TEXT, choice
+from sim.switchboard import COUNT, SECONDS, TEXT, choice, declare_all, described
 from sim.tcp_listener import TcpListener
 
 PORT = facts.BRIDGE_PORT
@@ -125,23 +101,35 @@ class Session:
         return self._commands.dispatch(channel, message, argument)
 
 
+SETTINGS = [
+    ("bridge.password", SHIPPED_PASSWORD, TEXT, "the login password the bridge accepts; the handheld's shipped one"),
+    ("bridge.fault", "", choice("", "close", "silent", "crlf", "refuse_login"),
+     "fault: close accepts and closes at once, silent accepts and never speaks, crlf ends answers with CR LF, "
+     "refuse_login refuses the login yet answers the commands"),
+    ("bridge.answer", "", TEXT,
+     "test-only: when not empty, the answers for successive CALL lines, split by |, the last one repeating; "
+     "the handlers are then not asked"),
+    ("bridge.call_delay", "0", SECONDS,
+     "seconds each CALL takes before it is answered, as the handheld takes to unpack a package"),
+    ("bridge.drip", "0", SECONDS, "fault: seconds between the bytes of every line the bridge sends (0: each line "
+     "in one piece)"),
+    ("bridge.idle_timeout", IDLE_TIMEOUT_S, SECONDS,
+     "seconds a connection may stay without a line before it is closed; longer than the PC's longest wait "
+     "(facts.BRIDGE_EXCHANGE_LIMIT_MS); 0 for ever"),
+    ("bridge.most_connections", MOST_CONNECTIONS, COUNT,
+     'connections served at once; one more is answered "421 Too many connections" and closed (0: no cap)'),
+]
+RECORDINGS = [
+    ("bridge.received", "every line received, all connections in order, a PASS line's password masked"),
+    ("bridge.calls", "one line per CALL: channel, message and the argument with its escapes undone, TAB-separated"),
+    ("bridge.connections", 'one line "accepted" per connection'),
+]
+__doc__ = (__doc__ or "") + described(SETTINGS, RECORDINGS)
+
+
 class Service:
     def __init__(self, board, commands, root, host):
-        board.declare("bridge.password", SHIPPED_PASSWORD, TEXT, "the login password the bridge accepts")
-        board.declare("bridge.fault", "", choice("", "close", "silent", "crlf", "refuse_login"),
-                      "fault: close at once, never speak, CR LF endings, or refuse the login yet obey")
-        board.declare("bridge.answer", "", TEXT,
-                      "test-only: answers for successive CALLs, split by |, the last repeating")
-        board.declare("bridge.call_delay", "0", SECONDS,
-                      "seconds each CALL takes before its answer, as unpacking does")
-        board.declare("bridge.drip", "0", SECONDS,
-                      "fault: seconds between the bytes of every answer (0: none)")
-        board.declare("bridge.idle_timeout", IDLE_TIMEOUT_S, SECONDS,
-                      "seconds a connection may stay without a line before it is closed (0: for ever)")
-        board.declare("bridge.most_connections", MOST_CONNECTIONS, COUNT,
-                      "connections served at once; one more is refused with 421 (0: no cap)")
-        for key in ("bridge.received", "bridge.calls", "bridge.connections"):
-            board.declare_record(key)
+        declare_all(board, SETTINGS, RECORDINGS)
 
         def serve(rfile, wfile, connection):
             try:

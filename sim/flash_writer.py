@@ -4,9 +4,6 @@ The updater's firmware command ("ioctl /dev/apm_bios ... request=0x4132" in
 the device root's platform.log) makes it read the hand-off block from the
 window file: the magic, the length 0x01000000 and 16 MiB of data, which then
 become the new flash content. A bad block leaves the flash untouched.
-
-Recordings:
-  flash.result  one line per firmware command: "written" or "refused: <why>"
 """
 
 import logging
@@ -16,6 +13,7 @@ import threading
 
 from cmake import facts
 from sim.device_root import FLASH_SIZE, PLATFORM_LOG, WINDOW_SIZE
+from sim.switchboard import declare_all, described
 
 MAGIC = facts.HAND_OFF_MAGIC
 POLL_SECONDS = 0.02
@@ -45,13 +43,20 @@ def judge_block(window):
     return window[facts.HAND_OFF_HEADER_SIZE:facts.HAND_OFF_HEADER_SIZE + FLASH_SIZE], None
 
 
+SETTINGS = []
+RECORDINGS = [
+    ("flash.result", 'one line per firmware command: "written" or "refused: <why>"'),
+]
+__doc__ = (__doc__ or "") + described(SETTINGS, RECORDINGS)
+
+
 class Service:
     def __init__(self, board, commands, root, host):
         self._board = board
         self._root = root
         self._stop = threading.Event()
         self._thread = threading.Thread(target=self._watch, daemon=True)
-        board.declare_record("flash.result")
+        declare_all(board, SETTINGS, RECORDINGS)
 
     def start(self):
         self._thread.start()

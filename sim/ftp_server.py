@@ -3,38 +3,6 @@ with an empty password, home = the device root, so "/home/root/Documents" is
 the device root's folder of that name. Clients write only below it and never
 reach the firmware's files (ftp_access says what is allowed where).
 
-Switches (read when the server acts, so tests flip them between requests):
-  ftp.drop_in=NAME        drop the data connection after the first block of NAME
-  ftp.short_listing=NAME  listings and SIZE report NAME one byte shorter
-  ftp.refuse_cwd=1        every directory change is refused (550)
-  ftp.disk_full=1|NAME    every store, or every store of NAME, is refused as a
-                          full disk would (552)
-  ftp.listen=0            start-up only: the server does not listen at all
-  ftp.rate=BYTES          the link rate of each data connection in bytes a second,
-                          as a docked handheld's USB network link has (0: unlimited)
-  ftp.stall_after=BYTES   a store's data connection stops being read after BYTES
-  ftp.stall_for=SECONDS   with stall_after, it is read again after SECONDS (0: never)
-  ftp.no_data=150|425     PORT is taken but the data connection never opened; a
-                          store gets 150, and with 425 "Can't open data connection"
-  ftp.endless_greeting=1  the greeting is a multi-line reply that never ends
-  ftp.sessions_per_address=N  at most N sessions at once from one client
-                          address, as small servers allow (0: any number)
-  ftp.documents_files=N   start-up only: Documents holds N small files of the
-                          owner's beside what is uploaded, as a handheld in use does
-  ftp.listing_form=FORM   listings as other servers send them: blank_line ("total
-                          N", the entries, an empty line), recursive ("ls -R": a
-                          folder's section after them, holding files of our names
-                          9 bytes long), dos, or spaced_decoy (before each of our
-                          files, a 9-byte one whose name is ours, a space and "old")
-  ftp.listing_rate=BYTES  listings trickle out a byte at a time, BYTES a second
-  ftp.silent_after=NAME   once a store of NAME has all its data, the session
-                          answers nothing and does nothing more
-  ftp.idle_timeout=SECONDS  a session that sends no command for this long is
-                          told 421 and closed, as servers' idle time-outs do
-Recordings:
-  ftp.commands            each command line received, PASS argument masked
-  ftp.transfers           each transfer's end: command, path, bytes, and
-                          "completed" or "cut short"
 """
 
 import logging
@@ -53,11 +21,49 @@ from pyftpdlib.servers import FTPServer
 from cmake import facts
 from sim.event_log import MASK, rate, shown
 from sim.ftp_access import READING, may, reachable
-from sim.switchboard import COUNT, FLAG, SECONDS, TEXT, choice
+from sim.switchboard import COUNT, FLAG, SECONDS, TEXT, choice, declare_all, described
 from sim.tcp_listener import bind_error
 
 PORT = facts.FTP_PORT
 USER = "root"
+
+# Read when the server acts, so tests flip them between requests.
+SETTINGS = [
+    ("ftp.listen", "1", FLAG, "start-up only: 0 leaves the FTP port closed"),
+    ("ftp.drop_in", "", TEXT, "fault: drop the data connection after the first block of the file of this name"),
+    ("ftp.short_listing", "", TEXT, "fault: listings and SIZE report the file of this name one byte short"),
+    ("ftp.refuse_cwd", "0", FLAG, "fault: refuse every directory change (550)"),
+    ("ftp.disk_full", "0", TEXT, "fault: refuse every store (1), or every store of the file of this name, as a "
+     "full disk would (552)"),
+    ("ftp.rate", "0", COUNT, "the link rate of each data connection in bytes a second, as a docked handheld's USB "
+     "network link has (0: unlimited)"),
+    ("ftp.stall_after", "0", COUNT, "fault: a store's data connection stops being read after this many bytes "
+     "(0: never)"),
+    ("ftp.stall_for", "0", SECONDS, "fault: with ftp.stall_after, the data connection is read again after this "
+     "long (0: never)"),
+    ("ftp.no_data", "", choice("", "150", "425"), "fault: PORT is taken but the data connection never opened; a "
+     'store gets 150, and with 425 then "Can\'t open data connection"'),
+    ("ftp.endless_greeting", "0", FLAG, "fault: the greeting is a multi-line reply that never ends"),
+    ("ftp.sessions_per_address", "0", COUNT, "at most this many sessions at once from one client address, as small "
+     "servers allow (0: any number)"),
+    ("ftp.documents_files", "0", COUNT, "start-up only: Documents holds this many small files of the owner's beside "
+     "what is uploaded, as a handheld in use does"),
+    ("ftp.listing_form", "", choice("", "blank_line", "recursive", "dos", "spaced_decoy"),
+     'listings as other servers send them: blank_line ("total N", the entries, an empty line), recursive '
+     '("ls -R": a folder\'s section after them, holding files of our names 9 bytes long), dos, or spaced_decoy '
+     '(before each of our files, a 9-byte one whose name is ours, a space and "old")'),
+    ("ftp.listing_rate", "0", COUNT, "fault: listings trickle out a byte at a time, this many bytes a second "
+     "(0: at once)"),
+    ("ftp.silent_after", "", TEXT, "fault: once a store of the file of this name has all its data, the session "
+     "answers nothing and does nothing more"),
+    ("ftp.idle_timeout", "0", SECONDS, "a session that sends no command for this long is told 421 and closed, as "
+     "servers' idle time-outs do (0: 300 s)"),
+]
+RECORDINGS = [
+    ("ftp.commands", "each command line received, PASS argument masked"),
+    ("ftp.transfers", "each transfer's end: command, path, bytes, and \"completed\" or \"cut short\""),
+]
+__doc__ = (__doc__ or "") + described(SETTINGS, RECORDINGS)
 
 # Keep pyftpdlib quiet on the simulator's standard error; with a handler of
 # its own it does not install its default console logging either.
@@ -116,222 +122,236 @@ class _EndlessGreeting:
         return b"220-" + BANNER.encode() + b"\r\n"
 
 
-def _handler_class(board, home):
-    def named(key, path):
-        name = board.value(key)
-        return bool(name) and os.path.basename(path) == name
+def _named(board, key, path):
+    name = board.value(key)
+    return bool(name) and os.path.basename(path) == name
 
-    def disk_full(path):
-        full = board.value("ftp.disk_full")
-        return full == "1" or (full not in ("", "0") and os.path.basename(path) == full)
 
-    class DeviceFS(AbstractedFS):
-        def stat(self, path):
-            st = super().stat(path)
-            return _SizeProxy(st) if named("ftp.short_listing", path) else st
+def _disk_full(board, path):
+    full = board.value("ftp.disk_full")
+    return full == "1" or (full not in ("", "0") and os.path.basename(path) == full)
 
-        def lstat(self, path):
-            st = super().lstat(path)
-            return _SizeProxy(st) if named("ftp.short_listing", path) else st
 
-        def getsize(self, path):
-            size = super().getsize(path)
-            return max(size - 1, 0) if named("ftp.short_listing", path) else size
+class DeviceFS(AbstractedFS):
+    """What a session sees: only what it may reach, and the ftp.short_listing file one byte short."""
 
-        def listdir(self, path):
-            return [name for name in super().listdir(path) if reachable(home, os.path.join(path, name))]
+    def stat(self, path):
+        st = super().stat(path)
+        return _SizeProxy(st) if _named(self.cmd_channel.board, "ftp.short_listing", path) else st
 
-    class DeviceDTP(ThrottledDTPHandler):
-        def __init__(self, sock, cmd_channel):
-            # Read when the connection opens, so a test can change the rate between transfers.
-            self.read_limit = self.write_limit = int(board.value("ftp.rate"))
-            if self.read_limit:
-                sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, PACED_RECEIVE_BUFFER)
-            super().__init__(sock, cmd_channel)
-            self._paced_since = None
-            self._paced_bytes = 0
-            self._stalled = False
-            self._resume = None
-            self.trickle = 0
+    def lstat(self, path):
+        st = super().lstat(path)
+        return _SizeProxy(st) if _named(self.cmd_channel.board, "ftp.short_listing", path) else st
 
-        def _throttle_bandwidth(self, len_chunk, max_speed):
-            # The base class lets a whole second's worth through before it
-            # waits, so a file below twice the rate would never wait. Each chunk
-            # waits instead until the rate allows it, timed from the first one,
-            # so a late wake-up is made up by the chunks after it.
-            now = time.monotonic()
-            if self._paced_since is None:
-                self._paced_since = now
-            self._paced_bytes += len_chunk
-            wait = self._paced_since + self._paced_bytes / max_speed - now
-            if wait <= 0:
-                return
+    def getsize(self, path):
+        size = super().getsize(path)
+        return max(size - 1, 0) if _named(self.cmd_channel.board, "ftp.short_listing", path) else size
 
-            def wake():
-                self.add_channel(events=self.ioloop.READ if self.receive else self.ioloop.WRITE)
+    def listdir(self, path):
+        return [name for name in super().listdir(path) if reachable(self.cmd_channel.home, os.path.join(path, name))]
 
+
+class DeviceDTP(ThrottledDTPHandler):
+    """A data connection at the link rate, with the data connection's faults."""
+
+    def __init__(self, sock, cmd_channel):
+        # Read when the connection opens, so a test can change the rate between transfers.
+        self.read_limit = self.write_limit = int(cmd_channel.board.value("ftp.rate"))
+        if self.read_limit:
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, PACED_RECEIVE_BUFFER)
+        super().__init__(sock, cmd_channel)
+        self._paced_since = None
+        self._paced_bytes = 0
+        self._stalled = False
+        self._resume = None
+        self.trickle = 0
+
+    def _throttle_bandwidth(self, len_chunk, max_speed):
+        # The base class lets a whole second's worth through before it
+        # waits, so a file below twice the rate would never wait. Each chunk
+        # waits instead until the rate allows it, timed from the first one,
+        # so a late wake-up is made up by the chunks after it.
+        now = time.monotonic()
+        if self._paced_since is None:
+            self._paced_since = now
+        self._paced_bytes += len_chunk
+        wait = self._paced_since + self._paced_bytes / max_speed - now
+        if wait <= 0:
+            return
+
+        def wake():
+            self.add_channel(events=self.ioloop.READ if self.receive else self.ioloop.WRITE)
+
+        self.del_channel()
+        self._cancel_throttler()
+        self._throttler = self.ioloop.call_later(wait, wake, _errback=self.handle_error)
+
+    def handle_read(self):
+        super().handle_read()
+        if (self.receive and not self._closed and self.file_obj is not None
+                and self.tot_bytes_received > 0
+                and _named(self.cmd_channel.board, "ftp.drop_in", self.file_obj.name)):
+            # Reset rather than close, so the sender's next write fails.
+            try:
+                self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                       struct.pack("ii", 1, 0))
+            except OSError:
+                pass
+            self._resp = ("426 Connection closed; transfer aborted.", _log.debug)
+            self.close()
+
+    # The base class reads through this alias, not through handle_read.
+    handle_read_event = handle_read
+
+    def send(self, data):
+        return super().send(data[:1] if self.trickle else data)
+
+    def recv(self, buffer_size):
+        chunk = super().recv(buffer_size)
+        stall = int(self.cmd_channel.board.value("ftp.stall_after"))
+        if stall and not self._stalled and self.tot_bytes_received + len(chunk) >= stall:
+            # Out of the loop: not read again, not closed, as a hung peer,
+            # until it comes back to life, if it does.
+            self._stalled = True
             self.del_channel()
-            self._cancel_throttler()
-            self._throttler = self.ioloop.call_later(wait, wake, _errback=self.handle_error)
+            resume = float(self.cmd_channel.board.value("ftp.stall_for"))
+            if resume:
+                self._resume = self.ioloop.call_later(resume, self._read_again, _errback=self.handle_error)
+        return chunk
 
-        def handle_read(self):
-            super().handle_read()
-            if (self.receive and not self._closed and self.file_obj is not None
-                    and self.tot_bytes_received > 0
-                    and named("ftp.drop_in", self.file_obj.name)):
-                # Reset rather than close, so the sender's next write fails.
-                try:
-                    self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
-                                           struct.pack("ii", 1, 0))
-                except OSError:
-                    pass
-                self._resp = ("426 Connection closed; transfer aborted.", _log.debug)
-                self.close()
+    def _read_again(self):
+        self._resume = None
+        if not self._closed:
+            _events.info("%s data connection read again", self.cmd_channel.peer())
+            self.add_channel(events=self.ioloop.READ)
 
-        # The base class reads through this alias, not through handle_read.
-        handle_read_event = handle_read
-
-        def send(self, data):
-            return super().send(data[:1] if self.trickle else data)
-
-        def recv(self, buffer_size):
-            chunk = super().recv(buffer_size)
-            stall = int(board.value("ftp.stall_after"))
-            if stall and not self._stalled and self.tot_bytes_received + len(chunk) >= stall:
-                # Out of the loop: not read again, not closed, as a hung peer,
-                # until it comes back to life, if it does.
-                self._stalled = True
-                self.del_channel()
-                resume = float(board.value("ftp.stall_for"))
-                if resume:
-                    self._resume = self.ioloop.call_later(resume, self._read_again, _errback=self.handle_error)
-            return chunk
-
-        def _read_again(self):
+    def close(self):
+        if self._resume is not None:
+            self._resume.cancel()
             self._resume = None
-            if not self._closed:
-                _events.info("%s data connection read again", self.cmd_channel.peer())
-                self.add_channel(events=self.ioloop.READ)
+        if (self.receive and self.transfer_finished and self.file_obj is not None
+                and _named(self.cmd_channel.board, "ftp.silent_after", self.file_obj.name)):
+            _events.info("%s silent from now on", self.cmd_channel.peer())
+            self.cmd_channel.silent = True
+        super().close()
 
-        def close(self):
-            if self._resume is not None:
-                self._resume.cancel()
-                self._resume = None
-            if (self.receive and self.transfer_finished and self.file_obj is not None
-                    and named("ftp.silent_after", self.file_obj.name)):
-                _events.info("%s silent from now on", self.cmd_channel.peer())
-                self.cmd_channel.silent = True
-            super().close()
 
+class DeviceFTPHandler(FTPHandler):
+    """A session of the handheld's FTP server; handler_for() binds it to one
+    server's board (settings, recordings) and home (the device root)."""
+
+    board = None
+    home = None
+    abstracted_fs = DeviceFS
+    dtp_handler = DeviceDTP
+    banner = BANNER
+
+    def __init__(self, conn, server, ioloop=None):
+        # Read for each connection, before the server counts its address.
+        server.max_cons_per_ip = int(self.board.value("ftp.sessions_per_address"))
+        self.timeout = float(self.board.value("ftp.idle_timeout")) or FTPHandler.timeout
+        self.silent = False
+        super().__init__(conn, server, ioloop)
+
+    def pre_process_command(self, line, cmd, arg):
+        masked = f"PASS {MASK}" if cmd == "PASS" else line
+        self.board.record("ftp.commands", (masked + "\n").encode("utf-8", "replace"))
+        _events.info("%s %s%s", self.peer(), shown(masked), " (not answered)" if self.silent else "")
+        if self.silent:
+            return None
+        return super().pre_process_command(line, cmd, arg)
+
+    def respond(self, resp, logfun=_log.debug):
+        if not self.silent:
+            super().respond(resp, logfun)
+
+    def ftp_LIST(self, path):
+        rate = int(self.board.value("ftp.listing_rate"))
+        if rate and self.data_channel is not None:
+            self.data_channel.trickle = self.data_channel.write_limit = rate
+        form = self.board.value("ftp.listing_form")
+        if not form:
+            return super().ftp_LIST(path)
+        try:
+            names = sorted(self.fs.listdir(path))
+            listing = _listing_in_form(self.fs, path, names, form)
+        except (OSError, FilesystemError) as err:
+            self.respond(f"550 {err}.")
+            return None
+        self.push_dtp_data(listing, cmd="LIST")
+        return path
+
+    def peer(self):
+        return f"{self.remote_ip}:{self.remote_port}"
+
+    def on_connect(self):
+        _events.info("%s connected", self.peer())
+
+    def on_disconnect(self):
+        _events.info("%s disconnected", self.peer())
+
+    def on_login(self, username):
+        _events.info("%s logged in as %s", self.peer(), shown(username))
+
+    def on_login_failed(self, username, password):
+        _events.info("%s login refused for %s", self.peer(), shown(username))
+
+    def log_transfer(self, cmd, filename, receive, completed, elapsed, bytes):
+        name = "/" + os.path.relpath(filename, self.home)
+        _events.info("%s %s %s: %d bytes in %.2f s, %s%s", self.peer(), cmd,
+                     shown(name), bytes, elapsed, rate(bytes, elapsed),
+                     "" if completed else ", cut short")
+        self.board.record("ftp.transfers", f"{cmd} {name} {bytes} {'completed' if completed else 'cut short'}\n"
+                     .encode("utf-8", "replace"))
+
+    def handle(self):
+        if self.board.flag("ftp.endless_greeting"):
+            self.push_with_producer(_EndlessGreeting())
+            return
+        super().handle()
+
+    def ftp_PORT(self, line):
+        if self.board.value("ftp.no_data"):
+            self.respond("200 Active data connection established.")
+            return
+        super().ftp_PORT(line)
+
+    def ftp_CWD(self, path):
+        if self.board.flag("ftp.refuse_cwd"):
+            self.respond("550 No such directory.")
+            return None
+        return super().ftp_CWD(path)
+
+    def ftp_STOR(self, file, mode="w"):
+        no_data = self.board.value("ftp.no_data")
+        if no_data:
+            self.respond("150 File status okay. About to open data connection.")
+            if no_data == "425":
+                self.respond("425 Can't open data connection.")
+            return None
+        if _disk_full(self.board, file):
+            self.respond("552 Requested file action aborted: no space left on device.")
+            return None
+        return super().ftp_STOR(file, mode)
+
+    def ftp_STOU(self, line):
+        # The library makes the file before it asks; ask first.
+        folder = self.fs.ftp2fs(os.path.dirname(line) if line else self.fs.cwd)
+        if not self.authorizer.has_perm(self.username, "w", os.path.join(folder, "new")):
+            self.respond("550 Not enough privileges.")
+            return None
+        if _disk_full(self.board, os.path.join(folder, "new")):
+            self.respond("552 Requested file action aborted: no space left on device.")
+            return None
+        return super().ftp_STOU(line)
+
+
+def handler_for(board, home):
+    """The handler class of one server: the session class bound to its board,
+    its device root and a login whose permissions keep to ftp_access."""
     authorizer = DeviceAuthorizer(home)
     authorizer.add_user(USER, "", homedir=home, perm="elradfmwT")
-
-    class DeviceFTPHandler(FTPHandler):
-        abstracted_fs = DeviceFS
-        dtp_handler = DeviceDTP
-        banner = BANNER
-
-        def __init__(self, conn, server, ioloop=None):
-            # Read for each connection, before the server counts its address.
-            server.max_cons_per_ip = int(board.value("ftp.sessions_per_address"))
-            self.timeout = float(board.value("ftp.idle_timeout")) or FTPHandler.timeout
-            self.silent = False
-            super().__init__(conn, server, ioloop)
-
-        def pre_process_command(self, line, cmd, arg):
-            masked = f"PASS {MASK}" if cmd == "PASS" else line
-            board.record("ftp.commands", (masked + "\n").encode("utf-8", "replace"))
-            _events.info("%s %s%s", self.peer(), shown(masked), " (not answered)" if self.silent else "")
-            if self.silent:
-                return None
-            return super().pre_process_command(line, cmd, arg)
-
-        def respond(self, resp, logfun=_log.debug):
-            if not self.silent:
-                super().respond(resp, logfun)
-
-        def ftp_LIST(self, path):
-            rate = int(board.value("ftp.listing_rate"))
-            if rate and self.data_channel is not None:
-                self.data_channel.trickle = self.data_channel.write_limit = rate
-            form = board.value("ftp.listing_form")
-            if not form:
-                return super().ftp_LIST(path)
-            try:
-                names = sorted(self.fs.listdir(path))
-                listing = _listing_in_form(self.fs, path, names, form)
-            except (OSError, FilesystemError) as err:
-                self.respond(f"550 {err}.")
-                return None
-            self.push_dtp_data(listing, cmd="LIST")
-            return path
-
-        def peer(self):
-            return f"{self.remote_ip}:{self.remote_port}"
-
-        def on_connect(self):
-            _events.info("%s connected", self.peer())
-
-        def on_disconnect(self):
-            _events.info("%s disconnected", self.peer())
-
-        def on_login(self, username):
-            _events.info("%s logged in as %s", self.peer(), shown(username))
-
-        def on_login_failed(self, username, password):
-            _events.info("%s login refused for %s", self.peer(), shown(username))
-
-        def log_transfer(self, cmd, filename, receive, completed, elapsed, bytes):
-            name = "/" + os.path.relpath(filename, home)
-            _events.info("%s %s %s: %d bytes in %.2f s, %s%s", self.peer(), cmd,
-                         shown(name), bytes, elapsed, rate(bytes, elapsed),
-                         "" if completed else ", cut short")
-            board.record("ftp.transfers", f"{cmd} {name} {bytes} {'completed' if completed else 'cut short'}\n"
-                         .encode("utf-8", "replace"))
-
-        def handle(self):
-            if board.flag("ftp.endless_greeting"):
-                self.push_with_producer(_EndlessGreeting())
-                return
-            super().handle()
-
-        def ftp_PORT(self, line):
-            if board.value("ftp.no_data"):
-                self.respond("200 Active data connection established.")
-                return
-            super().ftp_PORT(line)
-
-        def ftp_CWD(self, path):
-            if board.flag("ftp.refuse_cwd"):
-                self.respond("550 No such directory.")
-                return None
-            return super().ftp_CWD(path)
-
-        def ftp_STOR(self, file, mode="w"):
-            no_data = board.value("ftp.no_data")
-            if no_data:
-                self.respond("150 File status okay. About to open data connection.")
-                if no_data == "425":
-                    self.respond("425 Can't open data connection.")
-                return None
-            if disk_full(file):
-                self.respond("552 Requested file action aborted: no space left on device.")
-                return None
-            return super().ftp_STOR(file, mode)
-
-        def ftp_STOU(self, line):
-            # The library makes the file before it asks; ask first.
-            folder = self.fs.ftp2fs(os.path.dirname(line) if line else self.fs.cwd)
-            if not authorizer.has_perm(self.username, "w", os.path.join(folder, "new")):
-                self.respond("550 Not enough privileges.")
-                return None
-            if disk_full(os.path.join(folder, "new")):
-                self.respond("552 Requested file action aborted: no space left on device.")
-                return None
-            return super().ftp_STOU(line)
-
-    DeviceFTPHandler.authorizer = authorizer
-    return DeviceFTPHandler
+    return type("BoundDeviceFTPHandler", (DeviceFTPHandler,), {"board": board, "home": home, "authorizer": authorizer})
 
 
 OUR_NAMES = (facts.PACKAGE_FILE_NAME, facts.IMAGE_FILE_NAME)
@@ -384,39 +404,13 @@ class Service:
         self._server = None
         self._thread = None
         self._stopping = threading.Event()
-        board.declare("ftp.listen", "1", FLAG, "start-up only: 0 leaves the FTP port closed")
-        board.declare("ftp.drop_in", "", TEXT, "drop the data connection after the first block of this file")
-        board.declare("ftp.short_listing", "", TEXT, "listings and SIZE report this file one byte short")
-        board.declare("ftp.refuse_cwd", "0", FLAG, "refuse every directory change (550)")
-        board.declare("ftp.disk_full", "0", TEXT,
-                      "refuse every store (1), or every store of this file, as a full disk would (552)")
-        board.declare("ftp.rate", "0", COUNT, "link rate of each data connection, bytes a second (0 unlimited)")
-        board.declare("ftp.stall_after", "0", COUNT, "fault: stop reading a data connection after this many bytes (0: never)")
-        board.declare("ftp.no_data", "", choice("", "150", "425"),
-                      "fault: after 150 to a store never open the data connection, or then answer 425")
-        board.declare("ftp.stall_for", "0", SECONDS,
-                      "fault: with ftp.stall_after, read the data connection again after this long (0: never)")
-        board.declare("ftp.endless_greeting", "0", FLAG, "fault: a 220- greeting that never ends")
-        board.declare("ftp.sessions_per_address", "0", COUNT,
-                      "sessions one client address may hold at once (0: any number)")
-        board.declare("ftp.documents_files", "0", COUNT,
-                      "start-up only: Documents holds this many small files of the owner's")
-        board.declare("ftp.listing_form", "", choice("", "blank_line", "recursive", "dos", "spaced_decoy"),
-                      "listings as other servers send them (blank_line, recursive, dos, spaced_decoy)")
-        board.declare("ftp.listing_rate", "0", COUNT,
-                      "fault: listings trickle out a byte at a time, this many bytes a second (0: at once)")
-        board.declare("ftp.silent_after", "", TEXT,
-                      "fault: once a store of this file has all its data, the session answers nothing more")
-        board.declare("ftp.idle_timeout", "0", SECONDS,
-                      "a session without a command for this long is told 421 and closed (0: 300 s)")
-        board.declare_record("ftp.commands")
-        board.declare_record("ftp.transfers")
+        declare_all(board, SETTINGS, RECORDINGS)
 
     def start(self):
         fill_documents(self._root.resolve(facts.REMOTE_FOLDER), int(self._board.value("ftp.documents_files")))
         if not self._board.flag("ftp.listen"):
             return
-        handler = _handler_class(self._board, self._root.path)
+        handler = handler_for(self._board, self._root.path)
         try:
             self._server = FTPServer((self._host, PORT), handler, ioloop=IOLoop())
         except OSError as e:

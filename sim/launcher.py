@@ -21,15 +21,6 @@ ROMWRIGHT_NATIVE_PROGRAM; it runs with the host platform. None of these is a
 setting: no control-port client may name code to run. Either way the device
 root is named to it, and it is offscreen unless launcher.display names an X
 display.
-
-Settings (switchboard keys), put into the device root when a program starts:
-  device.model_code  the installed firmware's model code (2, the QV-7300)
-  device.ac_line     the AC line status the kernel reports (1 on mains, 0 battery)
-  launcher.display   an X display for the programs ("" offscreen)
-Recordings:
-  launcher.started   one line per start: name and process id, TAB-separated
-  launcher.exited    one line per program that ended: name and exit status
-  launcher.cpu       one line per start: name and the CPU it runs on ("pxa255", or "host")
 """
 
 import glob
@@ -47,7 +38,7 @@ from sim.commands import COMMAND_OKAY
 from sim.installed_files import CHUNK, digest_of
 from sim.package_installer import MalformedPackage, read_package, streamed_members
 from sim.event_log import shown
-from sim.switchboard import TEXT, choice, whole_number
+from sim.switchboard import TEXT, choice, declare_all, described, whole_number
 
 APPS = facts.LAUNCHER_ENTRIES
 BIN = facts.PROGRAM_FOLDER
@@ -149,6 +140,20 @@ def missing_for_arm(sysroot, stand_in):
     return None
 
 
+# The device settings are put into the device root when a program starts.
+SETTINGS = [
+    ("device.model_code", 2, whole_number(0xFFFF), "the installed firmware's model code (2: the QV-7300)"),
+    ("device.ac_line", 1, choice("1", "0"), "the AC line status the kernel reports (1 on mains, 0 on battery)"),
+    ("launcher.display", "", TEXT, 'an X display for the programs ("" offscreen)'),
+]
+RECORDINGS = [
+    ("launcher.started", "one line per start: name and process id, TAB-separated"),
+    ("launcher.exited", "one line per program that ended: name and exit status"),
+    ("launcher.cpu", 'one line per start: name and the CPU it runs on ("pxa255", or "host")'),
+]
+__doc__ = (__doc__ or "") + described(SETTINGS, RECORDINGS)
+
+
 class Service:
     def __init__(self, board, commands, root, host, native_program=None, arm_package=None, stand_in=None,
                  sysroot=None):
@@ -164,12 +169,7 @@ class Service:
         # name, which is every one still running.
         self._one_copy = threading.Lock()
         self._started = {}
-        board.declare("device.model_code", 2, whole_number(0xFFFF), "model code of the installed firmware (2: the QV-7300)")
-        board.declare("device.ac_line", 1, choice("1", "0"), "AC line status the kernel reports (1 mains, 0 battery)")
-        board.declare("launcher.display", "", TEXT, 'X display for started programs ("" offscreen)')
-        board.declare_record("launcher.cpu")
-        board.declare_record("launcher.started")
-        board.declare_record("launcher.exited")
+        declare_all(board, SETTINGS, RECORDINGS)
         commands.register("QPE/System", "execute(QString)", self.execute)
 
     def start(self):

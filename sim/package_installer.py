@@ -13,11 +13,6 @@ the platform log), hold a NUL, or be anything but a folder or a plain file
 unpack to more than installer.unpack_limit bytes. The
 files are then written beside their places and renamed into them only once all
 are written, so a failure leaves nothing half-installed.
-
-Settings:
-  installer.unpack_limit  the most bytes a package may unpack to
-Recordings:
-  installer.installed  one line per installed package: name, version, TAB-separated.
 """
 
 import errno
@@ -33,7 +28,7 @@ import zlib
 from sim.commands import COMMAND_OKAY
 from sim.device_root import DOCUMENTS, is_simulators_own
 from sim.event_log import shown
-from sim.switchboard import COUNT
+from sim.switchboard import COUNT, declare_all, described
 
 AR_MAGIC = b"!<arch>\n"
 GZIP_MAGIC = b"\x1f\x8b"
@@ -302,13 +297,21 @@ def inside(root, path):
     return real == root or real.startswith(root + os.sep)
 
 
+SETTINGS = [
+    ("installer.unpack_limit", DEFAULT_UNPACK_LIMIT, COUNT, "the most bytes a package may unpack to; a larger one "
+     "is refused"),
+]
+RECORDINGS = [
+    ("installer.installed", "one line per installed package: name, version, TAB-separated"),
+]
+__doc__ = (__doc__ or "") + described(SETTINGS, RECORDINGS)
+
+
 class Service:
     def __init__(self, board, commands, root, host):
         self._board = board
         self._root = root
-        board.declare("installer.unpack_limit", DEFAULT_UNPACK_LIMIT, COUNT,
-                      "the most bytes a package may unpack to; a larger one is refused")
-        board.declare_record("installer.installed")
+        declare_all(board, SETTINGS, RECORDINGS)
         commands.register("QPE/Package", "installPackage(QString)", self.install)
 
     def start(self):

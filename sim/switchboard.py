@@ -4,9 +4,11 @@ Every service reads its switches here at the moment it acts, so a test can flip
 one through the control port between two requests. Keys are dotted, owned by
 one service each ("bridge.fault", "ftp.drop_in", "device.ac_line", ...).
 
-Each setting is declared with its kind (what values it accepts), its start-up
-value and a one-line meaning; that table is what --help and the control port's
-"keys" show. A value the kind does not accept is refused when it is set.
+Each service writes its settings once, as a table SETTINGS of (key, start-up
+value, kind, meaning) rows, and its recordings as RECORDINGS of (key, meaning):
+declare_all() declares them, described() makes the service's docstring of
+them, and --help and the control port's "keys" show the declarations. A value
+the kind does not accept is refused when it is set.
 
 A recording keeps its newest lines, RECORDING_LIMIT bytes of memory at most
 (each line charged LINE_COST for its object beside its bytes), and counts the
@@ -15,7 +17,10 @@ simulator without bound, in long lines or short.
 """
 
 import collections
+import textwrap
 import threading
+
+from sim.event_log import MASK, is_secret
 
 RECORDING_LIMIT = 1 << 20
 # What a line costs in memory beside its bytes: the bytes object's header and
@@ -82,6 +87,31 @@ class Setting:
         self.kind = kind
         self.default = default
         self.meaning = meaning
+
+
+def declare_all(board, settings, recordings=()):
+    """Declares a service's SETTINGS and RECORDINGS tables on the board."""
+    for key, default, kind, meaning in settings:
+        board.declare(key, default, kind, meaning)
+    for key, _meaning in recordings:
+        board.declare_record(key)
+
+
+def described(settings, recordings=()):
+    """The tables as a service's docstring lists them (a password's value masked)."""
+    def entry(head, text):
+        return textwrap.fill(text, 79, initial_indent="  " + head + "  ", subsequent_indent=" " * 6)
+
+    lines = []
+    if settings:
+        lines.append("Settings (switchboard keys, read when the service acts):")
+        for key, default, kind, meaning in settings:
+            shown = MASK if is_secret(key) else str(default)
+            lines.append(entry(f"{key} = {shown!r}", f"{meaning}; takes {kind.accepts}"))
+    if recordings:
+        lines.append("Recordings:")
+        lines += [entry(key, meaning) for key, meaning in recordings]
+    return "\n" + "\n".join(lines) + "\n"
 
 
 class Recording:
