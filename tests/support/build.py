@@ -5,7 +5,8 @@ import os
 from cmake import facts
 from tests.support.waiting import UpdateFailed
 
-REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# This file is tests/support/build.py.
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PACKAGE = facts.PACKAGE_FILE_NAME
 
 
