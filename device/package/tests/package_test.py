@@ -16,7 +16,6 @@ import re
 import subprocess
 import tarfile
 import tempfile
-import unittest
 
 import pytest
 
@@ -60,40 +59,39 @@ def data_file(path):
         return data.extractfile("." + path).read()
 
 
-class PackageTest(unittest.TestCase):
+class TestPackage:
     def test_file_name(self):
-        self.assertEqual(os.path.basename(PACKAGE), PACKAGE_FILE_NAME)
+        assert os.path.basename(PACKAGE) == PACKAGE_FILE_NAME
 
     def test_outer_form_is_a_gzipped_tar_of_three_members_in_installer_order(self):
         with open(PACKAGE, "rb") as f:
-            self.assertEqual(f.read(2), b"\x1f\x8b")
+            assert f.read(2) == b"\x1f\x8b"
         listing = run("tar", "-tzvf", PACKAGE).decode().splitlines()
-        self.assertEqual([line.split()[-1] for line in listing],
-                         ["./debian-binary", "./control.tar.gz", "./data.tar.gz"])
-        self.assertTrue(all(line.startswith("-rw-r--r-- 0/0 ") for line in listing), listing)
-        self.assertEqual(outer_member("debian-binary"), b"2.0\n")
+        assert [line.split()[-1] for line in listing] == ["./debian-binary", "./control.tar.gz", "./data.tar.gz"]
+        assert all(line.startswith("-rw-r--r-- 0/0 ") for line in listing), listing
+        assert outer_member("debian-binary") == b"2.0\n"
 
     def test_control_data(self):
         fields = control_fields()
-        self.assertEqual(fields["Package"], PACKAGE_NAME)
-        self.assertEqual(fields["Version"], PACKAGE_VERSION)
-        self.assertEqual(fields["Architecture"], "arm")
-        self.assertTrue(fields["Description"])
-        self.assertTrue(fields["Maintainer"])
+        assert fields["Package"] == PACKAGE_NAME
+        assert fields["Version"] == PACKAGE_VERSION
+        assert fields["Architecture"] == "arm"
+        assert fields["Description"]
+        assert fields["Maintainer"]
 
     def test_program_entry_and_icon_where_the_launcher_looks(self):
         with archive("data.tar.gz") as data:
             listing = {m.name: m for m in data.getmembers()}
-        self.assertEqual(listing["." + PROGRAM].mode, 0o755)
+        assert listing["." + PROGRAM].mode == 0o755
         entry = data_file(ENTRY).decode().splitlines()
-        self.assertIn(f"Exec={facts.PROGRAM_NAME}", entry)
-        self.assertIn("Type=Application", entry)
+        assert f"Exec={facts.PROGRAM_NAME}" in entry
+        assert "Type=Application" in entry
         (icon,) = [line[len("Icon="):] for line in entry if line.startswith("Icon=")]
         picture = data_file(f"{facts.PICTURE_FOLDER}/{icon}.png")
-        self.assertEqual(picture[:8], b"\x89PNG\r\n\x1a\n")
+        assert picture[:8] == b"\x89PNG\r\n\x1a\n"
         width, height = int.from_bytes(picture[16:20], "big"), int.from_bytes(picture[20:24], "big")
-        self.assertEqual((width, height), (facts.ICON_SIZE, facts.ICON_SIZE))
-        self.assertEqual(listing[f".{facts.PICTURE_FOLDER}/{icon}.png"].mode, 0o644)
+        assert (width, height) == (facts.ICON_SIZE, facts.ICON_SIZE)
+        assert listing[f".{facts.PICTURE_FOLDER}/{icon}.png"].mode == 0o644
 
     def test_depends_on_the_qt_libraries_the_program_needs(self):
         with tempfile.NamedTemporaryFile() as program:
@@ -101,25 +99,24 @@ class PackageTest(unittest.TestCase):
             program.flush()
             dynamic = run("readelf", "-d", program.name).decode()
         needed = sorted(re.findall(r"\(NEEDED\).*\[libQt6(\w+)\.so\.6\]", dynamic))
-        self.assertIn("Widgets", needed)
-        self.assertEqual(control_fields()["Depends"],
-                         ", ".join(f"libqt6{name.lower()}6 (>= {QT_VERSION})" for name in needed))
+        assert "Widgets" in needed
+        assert control_fields()["Depends"] == ", ".join(f"libqt6{name.lower()}6 (>= {QT_VERSION})" for name in needed)
 
-    @unittest.skipUnless(SHIPS, "the handheld build's package")
+    @pytest.mark.skipif(not SHIPS, reason="the handheld build's package")
     def test_program_is_the_handhelds_own(self):
         program = data_file(PROGRAM)
         with tempfile.NamedTemporaryFile() as f:
             f.write(program)
             f.flush()
             sections = run("readelf", "-S", f.name).decode()
-        self.assertEqual(program[:4], b"\x7fELF")
-        self.assertEqual(program[4], 1, "32-bit")
-        self.assertEqual(int.from_bytes(program[18:20], "little"), ELF_MACHINE_ARM)
+        assert program[:4] == b"\x7fELF"
+        assert program[4] == 1, "32-bit"
+        assert int.from_bytes(program[18:20], "little") == ELF_MACHINE_ARM
         # The handheld platform: literal windows, no device root of a simulator.
-        self.assertNotIn(b"ROMWRIGHT_DEVICE_ROOT", program)
-        self.assertNotIn(PLATFORM_LOG.lstrip("/").encode(), program)
+        assert b"ROMWRIGHT_DEVICE_ROOT" not in program
+        assert PLATFORM_LOG.lstrip("/").encode() not in program
         # Stripped with the ARM strip.
-        self.assertNotIn(".symtab", sections)
+        assert ".symtab" not in sections
 
     def test_folders_modes_and_times_fixed(self):
         with tarfile.open(PACKAGE, mode="r:gz") as outer:
@@ -128,17 +125,17 @@ class PackageTest(unittest.TestCase):
             with archive(member) as inner:
                 entries += [(member, m) for m in inner.getmembers()]
         for where, entry in entries:
-            self.assertEqual(entry.mtime, EPOCH, f"{where}: {entry.name}")
-            self.assertEqual((entry.uid, entry.gid), (0, 0), f"{where}: {entry.name}")
+            assert entry.mtime == EPOCH, f"{where}: {entry.name}"
+            assert (entry.uid, entry.gid) == (0, 0), f"{where}: {entry.name}"
             if entry.isdir():
-                self.assertEqual(entry.mode, 0o755, f"{where}: {entry.name}")
+                assert entry.mode == 0o755, f"{where}: {entry.name}"
 
     def test_installed_size_is_the_files_bytes(self):
         # The era's installer reads the field in bytes and rounds it up to
         # 1 KiB blocks to compare with the free space.
         with archive("data.tar.gz") as data:
             size = sum(m.size for m in data.getmembers() if m.isfile())
-        self.assertEqual(control_fields()["Installed-Size"], str(size))
+        assert control_fields()["Installed-Size"] == str(size)
 
     def test_same_bytes_under_any_umask_and_temporary_folder(self):
         with tempfile.TemporaryDirectory() as out:
@@ -148,4 +145,4 @@ class PackageTest(unittest.TestCase):
             subprocess.run([BUILD_IPK, again, *INPUTS], check=True, env=dict(os.environ, TMPDIR=scratch),
                            preexec_fn=lambda: os.umask(0o077))
             with open(PACKAGE, "rb") as a, open(again, "rb") as b:
-                self.assertEqual(a.read(), b.read())
+                assert a.read() == b.read()

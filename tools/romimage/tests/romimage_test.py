@@ -10,11 +10,11 @@ import re
 import stat
 import subprocess
 import tempfile
-import unittest
 
 import pytest
 
 from cmake import facts
+from tests.support.cases import case
 
 ROMIMAGE = os.environ.get("ROMWRIGHT_ROMIMAGE", "")
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
@@ -55,17 +55,17 @@ def both(*changes):
     return change
 
 
-class RomimageTest(unittest.TestCase):
-    def setUp(self):
+class TestRomimage:
+    def setup_method(self):
         self.dir = tempfile.TemporaryDirectory()
         self.image = os.path.join(self.dir.name, "ospack.vrom")
 
-    def tearDown(self):
+    def teardown_method(self):
         self.dir.cleanup()
 
     def build(self, *args, output=None):
         result = run("build", "-o", output or self.image, *args)
-        self.assertEqual(result.returncode, 0, result.stderr)
+        assert result.returncode == 0, result.stderr
         with open(output or self.image, "rb") as f:
             return bytearray(f.read()), result.stdout
 
@@ -100,38 +100,38 @@ class RomimageTest(unittest.TestCase):
         ]
         messages = {None: None, "record": NO_RECORD, "size": DAMAGED, "model": NOT_QV7300, "checksum": DAMAGED}
         for name, image, change, pc_rule, device_rule, status in cases:
-            with self.subTest(name):
+            with case(name):
                 data = bytearray(image)
                 if change:
                     change(data)
                 path = self.write(name.replace(" ", "-"), data)
 
                 verify = run("verify", path)
-                self.assertEqual(verify.returncode, status, verify.stdout + verify.stderr)
+                assert verify.returncode == status, verify.stdout + verify.stderr
                 lines = verify.stdout.splitlines()
-                self.assertEqual(len(lines), 2, verify.stdout)
-                self.assertTrue(all(line.startswith(path + ": ") for line in lines), lines)
-                self.assertNotIn("\\n", verify.stdout)
+                assert len(lines) == 2, verify.stdout
+                assert all(line.startswith(path + ": ") for line in lines), lines
+                assert "\\n" not in verify.stdout
                 for line, who, rule in ((lines[0], "PC updater", pc_rule), (lines[1], "device updater", device_rule)):
-                    self.assertTrue(line.startswith(f"{path}: {who}: "), line)
+                    assert line.startswith(f"{path}: {who}: "), line
                     if rule is None:
-                        self.assertIn(f"{who}: accepted", line)
+                        assert f"{who}: accepted" in line
                     else:
                         one_line = messages[rule].replace(" \n", " ")
-                        self.assertIn(f"{who}: rejected by the {rule} rule (", line)
-                        self.assertTrue(line.endswith(f'"{one_line}"'), line)
+                        assert f"{who}: rejected by the {rule} rule (" in line
+                        assert line.endswith(f'"{one_line}"'), line
 
                 report = json.loads(run("verify", "--json", path).stdout)
-                self.assertEqual(report["file"], path)
-                self.assertEqual(report["size"], len(data))
-                self.assertEqual(report["accepted"], status == 0)
+                assert report["file"] == path
+                assert report["size"] == len(data)
+                assert report["accepted"] == (status == 0)
                 for who, rule in (("pc", pc_rule), ("device", device_rule)):
-                    self.assertEqual(report[who], {"verdict": "rejected" if rule else "accepted", "rule": rule,
-                                                   "message": messages[rule]})
+                    assert report[who] == {"verdict": "rejected" if rule else "accepted", "rule": rule,
+                                           "message": messages[rule]}
 
         result = run("verify", self.dir.name)
-        self.assertEqual((result.returncode, result.stdout), (2, ""))
-        self.assertIn(self.dir.name + ": is a directory", result.stderr)
+        assert (result.returncode, result.stdout) == (2, "")
+        assert self.dir.name + ": is a directory" in result.stderr
 
     def test_round_trip(self):
         content = random.Random(3).randbytes(0x123457)
@@ -145,34 +145,33 @@ class RomimageTest(unittest.TestCase):
             (["--output=" + self.image, "--rom-version", "a.0", "--model=0x3"], "a.0", 0x0A00, 0xFF4000, 3, 1),
         ]
         for args, version, code, offset, model, status in cases:
-            with self.subTest(args=args):
+            with case(args=args):
                 result = run("build", *args)
-                self.assertEqual(result.returncode, 0, result.stderr)
+                assert result.returncode == 0, result.stderr
                 with open(self.image, "rb") as f:
                     data = f.read()
                 checksum = region_sum(data)
-                self.assertEqual(len(data), FULL)
-                self.assertEqual(data[offset:offset + len(facts.RECORD_TAG)], facts.RECORD_TAG)
-                self.assertEqual((word(data, offset + 0x12), word(data, 0xFF4016), word(data, 0xFF4014)),
-                                 (code, model, checksum))
+                assert len(data) == FULL
+                assert data[offset:offset + len(facts.RECORD_TAG)] == facts.RECORD_TAG
+                assert (word(data, offset + 0x12), word(data, 0xFF4016), word(data, 0xFF4014)) == \
+                    (code, model, checksum)
                 if "--payload" in args:
-                    self.assertEqual(data[:len(content)], content)
-                self.assertEqual(result.stdout,
-                                 f"{self.image}: wrote {FULL} bytes, version {version}, record at 0x{offset:X}, "
-                                 f"model code {model}, checksum 0x{checksum:04X}\n")
+                    assert data[:len(content)] == content
+                assert result.stdout == (f"{self.image}: wrote {FULL} bytes, version {version}, "
+                                         f"record at 0x{offset:X}, model code {model}, checksum 0x{checksum:04X}\n")
 
                 info = run("info", "--json", self.image)
-                self.assertEqual(info.returncode, 0, info.stderr)
+                assert info.returncode == 0, info.stderr
                 report = json.loads(info.stdout)
                 for key, value in (("record_offset", offset), ("version", version), ("version_code", code),
                                    ("model_code", model), ("stored_checksum", checksum),
                                    ("computed_checksum", checksum)):
-                    self.assertEqual(report[key], value, key)
-                self.assertEqual(run("verify", self.image).returncode, status)
+                    assert report[key] == value, key
+                assert run("verify", self.image).returncode == status
 
         lines = run("info", self.image).stdout.splitlines()
-        self.assertIn(f"{self.image}: version: a.0 (0x0A00)", lines)
-        self.assertIn(f"{self.image}: model code: 3", lines)
+        assert f"{self.image}: version: a.0 (0x0A00)" in lines
+        assert f"{self.image}: model code: 3" in lines
 
     def test_payloads_that_would_hurt_an_owner_are_refused(self):
         firmware = bytearray(random.Random(5).randbytes(facts.RECORD_OFFSET)) + bytes(FULL - facts.RECORD_OFFSET)
@@ -203,22 +202,22 @@ class RomimageTest(unittest.TestCase):
             ("data after the record", firmware[:0xFF4018] + b"\x01" * (FULL - 0xFF4018), [], None),
         ]
         for name, content, options, refusal in cases:
-            with self.subTest(name):
+            with case(name):
                 path = self.write("payload", content)
                 result = run("build", "-o", self.image, "--rom-version", "1.30", "--payload", path, *options)
                 if refusal is None:
-                    self.assertEqual(result.returncode, 0, result.stderr)
-                    self.assertEqual(run("verify", self.image).returncode, 0)
+                    assert result.returncode == 0, result.stderr
+                    assert run("verify", self.image).returncode == 0
                     os.remove(self.image)
                     continue
-                self.assertEqual((result.returncode, result.stdout), (2, ""))
-                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
-                self.assertTrue(result.stderr.startswith(f"romimage: build: payload {path} refused: "), result.stderr)
-                self.assertIn(refusal, result.stderr)
-                self.assertFalse(os.path.exists(self.image))
+                assert (result.returncode, result.stdout) == (2, "")
+                assert len(result.stderr.splitlines()) == 1, result.stderr
+                assert result.stderr.startswith(f"romimage: build: payload {path} refused: "), result.stderr
+                assert refusal in result.stderr
+                assert not os.path.exists(self.image)
         result = run("build", "-o", self.image, "--rom-version", "1.30", "--allow-short-payload")
-        self.assertEqual(result.returncode, 2)
-        self.assertIn("--allow-short-payload goes with --payload FILE", result.stderr)
+        assert result.returncode == 2
+        assert "--allow-short-payload goes with --payload FILE" in result.stderr
 
     def test_build_onto_a_full_filesystem_leaves_the_image_as_it_was(self):
         good, _ = self.build("--rom-version", "1.30")
@@ -238,10 +237,10 @@ class RomimageTest(unittest.TestCase):
         result = subprocess.run([*namespace, "sh", "-c", script, "sh", mount_point, original, ROMIMAGE],
                                 capture_output=True, text=True, timeout=120)
         if result.returncode == 99 or (result.returncode != 0 and "unshare" in result.stderr):
-            self.skipTest("no mount namespace with a tmpfs here: " + result.stderr.strip())
-        self.assertEqual(result.stdout.split(), ["status", "2", "unchanged", "ospack.vrom"], result.stderr)
-        self.assertIn("No space left on device", result.stderr)
-        self.assertIn("ospack.vrom is left as it was", result.stderr)
+            pytest.skip("no mount namespace with a tmpfs here: " + result.stderr.strip())
+        assert result.stdout.split() == ["status", "2", "unchanged", "ospack.vrom"], result.stderr
+        assert "No space left on device" in result.stderr
+        assert "ospack.vrom is left as it was" in result.stderr
 
     def test_output_that_is_not_a_regular_file_is_refused_and_untouched(self):
         folder = os.path.join(self.dir.name, "folder")
@@ -256,21 +255,22 @@ class RomimageTest(unittest.TestCase):
         except PermissionError:
             node = None
 
+        # Without root there is no device node to try; the other kinds still are.
         for path, kind in ((folder, "a directory"), (fifo, "a FIFO"), (node, "a device node")):
-            with self.subTest(kind):
-                if path is None:
-                    self.skipTest("mknod needs root")
+            if path is None:
+                continue
+            with case(kind):
                 before = os.lstat(path)
                 result = run("build", "-o", path, "--rom-version", "1.30")
-                self.assertEqual(result.returncode, 2)
-                self.assertEqual(result.stderr, f"romimage: build: {path}: is {kind}, not a regular file; "
-                                                f"it is left alone\n")
+                assert result.returncode == 2
+                assert result.stderr == (f"romimage: build: {path}: is {kind}, not a regular file; "
+                                         f"it is left alone\n")
                 after = os.lstat(path)
-                self.assertEqual((after.st_mode, after.st_rdev, after.st_ino), (before.st_mode, before.st_rdev,
-                                                                                before.st_ino))
-        self.assertEqual(os.listdir(folder), ["inside"])
-        self.assertEqual(sorted(os.listdir(self.dir.name)), sorted(n for n in ("folder", "fifo", "node")
-                                                                    if os.path.lexists(os.path.join(self.dir.name, n))))
+                assert (after.st_mode, after.st_rdev, after.st_ino) == (before.st_mode, before.st_rdev,
+                                                                        before.st_ino)
+        assert os.listdir(folder) == ["inside"]
+        assert sorted(os.listdir(self.dir.name)) == sorted(n for n in ("folder", "fifo", "node")
+                                                            if os.path.lexists(os.path.join(self.dir.name, n)))
 
     def test_replacing_through_a_link_keeps_the_link_the_mode_and_the_owner(self):
         self.build("--rom-version", "1.0")
@@ -280,12 +280,12 @@ class RomimageTest(unittest.TestCase):
         link = os.path.join(self.dir.name, "current.vrom")
         os.symlink("ospack.vrom", link)
         self.build("--rom-version", "2.0", output=link)
-        self.assertTrue(os.path.islink(link))
+        assert os.path.islink(link)
         info = os.stat(self.image)
-        self.assertEqual((stat.S_IMODE(info.st_mode), info.st_uid, info.st_gid), (0o640, *owner))
+        assert (stat.S_IMODE(info.st_mode), info.st_uid, info.st_gid) == (0o640, *owner)
         with open(self.image, "rb") as f:
-            self.assertEqual(word(f.read(), 0xFF4012), 0x0200)
-        self.assertEqual(sorted(os.listdir(self.dir.name)), ["current.vrom", "ospack.vrom"])
+            assert word(f.read(), 0xFF4012) == 0x0200
+        assert sorted(os.listdir(self.dir.name)) == ["current.vrom", "ospack.vrom"]
 
     def test_bad_input_is_one_clear_error(self):
         missing = os.path.join(self.dir.name, "missing")
@@ -325,38 +325,38 @@ class RomimageTest(unittest.TestCase):
             (("explode",), "unknown command 'explode'"),
         ]
         for args, piece in cases:
-            with self.subTest(args=args):
+            with case(args=args):
                 result = run(*args)
-                self.assertEqual(result.returncode, 2)
-                self.assertEqual(result.stdout, "")
-                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
-                self.assertTrue(result.stderr.startswith("romimage: "), result.stderr)
-                self.assertIn(piece, result.stderr)
-        self.assertEqual(os.listdir(self.dir.name), [])
+                assert result.returncode == 2
+                assert result.stdout == ""
+                assert len(result.stderr.splitlines()) == 1, result.stderr
+                assert result.stderr.startswith("romimage: "), result.stderr
+                assert piece in result.stderr
+        assert os.listdir(self.dir.name) == []
 
         too_long = self.write("big", b"")
         os.truncate(too_long, FULL + 1)
         result = run("build", "-o", image, "--rom-version", "1.30", "--payload", too_long)
-        self.assertEqual(result.returncode, 2)
-        self.assertIn("longer than", result.stderr)
-        self.assertEqual(run().returncode, 2)
+        assert result.returncode == 2
+        assert "longer than" in result.stderr
+        assert run().returncode == 2
 
     def test_help_version_and_readme(self):
         help_text = run("--help")
-        self.assertEqual(help_text.returncode, 0)
+        assert help_text.returncode == 0
         for piece in ("build", "info", "verify", "-o, --output", "--rom-version", "--model", "--payload",
                       "--record-at", "--json", "--help", "--version", "Exit status:", "  0 ", "  1 ", "  2 "):
-            self.assertIn(piece, help_text.stdout)
-        self.assertEqual(run("build", "--help").stdout, help_text.stdout)
+            assert piece in help_text.stdout
+        assert run("build", "--help").stdout == help_text.stdout
 
         with open(os.path.join(REPO, "CMakeLists.txt")) as f:
             version = re.search(r"project\(romwright VERSION ([0-9.]+)", f.read()).group(1)
-        self.assertEqual((run("--version").stdout, run("--version").returncode), (f"romimage {version}\n", 0))
+        assert (run("--version").stdout, run("--version").returncode) == (f"romimage {version}\n", 0)
 
         # The README's romimage section carries the help text as it stands.
         with open(os.path.join(REPO, "README.md")) as f:
             readme = f.read()
         section = readme.split("### romimage\n", 1)[1].split("\n### ", 1)[0]
         indented = "\n".join("    " + line if line else "" for line in help_text.stdout.splitlines())
-        self.assertIn(indented, section)
+        assert indented in section
 
