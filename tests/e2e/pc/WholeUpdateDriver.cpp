@@ -82,11 +82,23 @@ void shoot(HWND window, const std::string& shots, const std::string& name) {
 }
 
 // During an attempt the status line blinks: the wizard is pictured early in
-// one of its showings.
-void shootWithStatus(HWND wizard, const std::string& shots, const std::string& name) {
+// one of its showings. A step can pass while the picture waits for that (on a
+// fast link the install takes milliseconds); a picture taken once the next
+// screen covers it would show that screen under this one's name, so it is not
+// kept.
+template <typename StillShowing>
+void shootWithStatus(HWND wizard, const std::string& shots, const std::string& name, StillShowing stillShowing) {
     waitUntil([&] { return controlText(wizard, IDC_STATUS).empty(); }, 2000);
     waitUntil([&] { return !controlText(wizard, IDC_STATUS).empty(); }, 2000);
-    shoot(wizard, shots, name);
+    const std::string path = shots + "\\" + name + ".png";
+    if (stillShowing() && saveWindowPng(wizard, path)) {
+        if (stillShowing()) {
+            say("screenshot: " + name + ".png");
+            return;
+        }
+        ::DeleteFileA(path.c_str());
+    }
+    say(name + ": passed before its picture");
 }
 
 // The wizard with the completion dialog on it, as the user sees them.
@@ -175,7 +187,8 @@ int main(int argc, char** argv) {
         if (watching && hold.WaitUntilHeld(kWaitLimitMs) &&
             firstLine(controlText(wizard, IDC_INSTRUCTIONS)) == firstLine(checking)) {
             reached("connecting");
-            shootWithStatus(wizard, shots, "pc-4-connecting");
+            // The worker is held: the screen cannot pass.
+            shootWithStatus(wizard, shots, "pc-4-connecting", [] { return true; });
         } else {
             say("connecting: could not be held for its picture");
         }
@@ -188,6 +201,13 @@ int main(int argc, char** argv) {
     int lastDecile = -1;
     size_t transferShots = 0;
     HWND finish = nullptr;
+    // The wizard shows that step alone: no completion dialog or message over it.
+    auto showingStep = [&](const std::string& shown) {
+        return [&program, wizard, shown] {
+            return firstLine(controlText(wizard, IDC_INSTRUCTIONS)) == firstLine(shown) &&
+                   !program.FindWindowNow(isFinishDialog) && !program.FindWindowNow(isProgramMessageBox);
+        };
+    };
     const DWORD start = ::GetTickCount();
     DWORD longestAnswerMs = 0;
     while (!finish) {
@@ -217,7 +237,7 @@ int main(int argc, char** argv) {
             lastStep = step;
             if (step == firstLine(installing)) {
                 reached("installing");
-                shootWithStatus(wizard, shots, "pc-7-installing");
+                shootWithStatus(wizard, shots, "pc-7-installing", showingStep(installing));
             } else if (step == firstLine(transferring)) {
                 reached("transferring");
             }
@@ -232,7 +252,7 @@ int main(int argc, char** argv) {
                 ++transferShots;
                 const std::string name = "pc-" + std::to_string(4 + transferShots) + "-transferring-" +
                                          std::to_string(transferShots);
-                shootWithStatus(wizard, shots, name);
+                shootWithStatus(wizard, shots, name, showingStep(transferring));
                 say("bar after " + name + ": " + std::to_string(barPosition(progress)) + "%");
             }
         }
