@@ -43,8 +43,15 @@ set(ROMWRIGHT_DEFAULT_DEVICE_ADDRESS "192.168.129.201")
 string(REPLACE "." ", " ROMWRIGHT_DEFAULT_DEVICE_ADDRESS_NUMBERS "${ROMWRIGHT_DEFAULT_DEVICE_ADDRESS}")
 set(ROMWRIGHT_FTP_PORT 4242)
 set(ROMWRIGHT_BRIDGE_PORT 4243)
-# The PC's longest wait on the bridge: one whole exchange, greeting to answer.
+# The PC's waits on the bridge: a connect; one line (generous for a docked
+# handheld busy installing, yet bounded); one whole exchange, greeting to
+# reply, so that a bridge that drips bytes cannot stretch a step without end.
+set(ROMWRIGHT_BRIDGE_CONNECT_LIMIT_MS 10000)
+set(ROMWRIGHT_BRIDGE_LINE_LIMIT_MS 60000)
 set(ROMWRIGHT_BRIDGE_EXCHANGE_LIMIT_MS 120000)
+# The bridge's login password in the handheld's shipped configuration: the
+# PC's default setting, and the simulated handheld's.
+set(ROMWRIGHT_SHIPPED_BRIDGE_PASSWORD "tavrin")
 # The PC's waits on the FTP server: a connect; a login, any answer, and an
 # upload or listing in which the handheld moves no byte; one whole listing.
 set(ROMWRIGHT_FTP_CONNECT_LIMIT_MS 10000)

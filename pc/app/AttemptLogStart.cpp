@@ -6,11 +6,11 @@
 
 #include "pc/link/AppPath.h"
 #include "pc/link/AttemptLog.h"
-#include "pc/link/DeviceLink.h"
+#include "pc/link/windows/DeviceLink.h"
 #include "pc/link/ImageVersionProbe.h"
 #include "pc/link/LocalFileSize.h"
 #include "cmake/SystemFacts.h"
-#include "pc/app/WelcomeText.h"
+#include "pc/link/WelcomeText.h"
 
 #ifndef ROMWRIGHT_RELEASE_COMMIT
 #define ROMWRIGHT_RELEASE_COMMIT ""

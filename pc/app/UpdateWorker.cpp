@@ -1,7 +1,7 @@
 #include "pc/app/UpdateWorker.h"
 
 #include "pc/link/AttemptLog.h"
-#include "pc/link/DeviceLink.h"
+#include "pc/link/windows/DeviceLink.h"
 #include "pc/app/RomwrightDlg.h"
 #include "pc/app/UpdateEvent.h"
 

@@ -3,7 +3,7 @@
 #include "pc/link/BridgeProtocol.h"
 
 namespace {
-// The greeting and the answers to the user, password and command lines.
+// The greeting and the replies to the user, password and command lines.
 const int exchangeLines = 4;
 } // namespace
 

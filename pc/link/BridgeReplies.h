@@ -26,7 +26,7 @@ public:
     // Takes the line just read and how it ended; true when the exchange goes
     // on with its next write, false when it is over.
     bool take(const std::string& line, LineEnd end);
-    // True once the answer to the command line was exactly the okay and no
+    // True once the reply to the command line was exactly the okay and no
     // line ran out of time.
     bool commandOkay() const;
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pc/link/DeviceLink.h"
+#include "pc/link/windows/DeviceLink.h"
 
 int main() {
     const char* address = std::getenv("ROMWRIGHT_SIM_ADDR");

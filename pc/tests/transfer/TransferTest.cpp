@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pc/link/AttemptLog.h"
-#include "pc/link/DeviceLink.h"
+#include "pc/link/windows/DeviceLink.h"
 #include "pc/link/FtpTransfer.h"
 #include "tests/support/pc/SimControl.h"
 #include "cmake/SystemFacts.h"

@@ -1,7 +1,7 @@
 // The PC updater's one point of contact with the handheld: its address, the
 // program directory, and every operation that reaches the handheld. Each
-// member is defined in DeviceLink.cpp over the free functions of the file
-// that holds its protocol.
+// member is defined in DeviceLink.cpp over the portable functions of the file
+// that holds its protocol; this class is romwright.exe's face of them.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pc/link/AppPath.h"
+#include "pc/link/DeviceAddress.h"
 #include "pc/link/ProgressTarget.h"
 
 class CDeviceLink {
@@ -23,8 +24,8 @@ public:
     int m_nAddr3;
     int m_nAddr4;
 
-    // Time limits of the bridge port; bridgeConnectLimitMs, bridgeLineLimitMs
-    // and bridgeExchangeLimitMs unless a test shortens them.
+    // Time limits of the bridge port; the facts' bridge limits unless a test
+    // shortens them.
     DWORD m_dwConnectLimitMs;
     DWORD m_dwLineLimitMs;
     DWORD m_dwExchangeLimitMs;
@@ -52,4 +53,7 @@ public:
     // Version of the update image beside the program: 0 on success, 1 on failure.
     int ReadImageVersion(unsigned short* pVersion);
     BOOL FindVersionRecord(const unsigned char* pData, unsigned long nLength, unsigned char* pRecord);
+
+private:
+    DeviceAddress Address() const;
 };
