@@ -6,6 +6,8 @@ it), run through ROMWRIGHT_PC_EMULATOR where it is one of another CPU.
 """
 
 import os
+import pty
+import select
 import shutil
 import struct
 import subprocess
@@ -106,6 +108,35 @@ def test_a_password_file_that_cannot_be_read_exits_7_before_anything_is_done(unp
     assert shown.returncode == 7
     assert "cannot open" in shown.stderr
     assert shown.stdout == ""
+
+
+def test_a_typed_password_is_not_echoed(unpacked):
+    # The program on a terminal of its own, as an owner runs it.
+    pid, terminal = pty.fork()
+    if pid == 0:
+        os.chdir(unpacked)
+        arguments = EMULATOR + [str(unpacked / "romwright-pc"), "--ask-password", "--yes", "--address", "127.1.1.99"]
+        os.execvp(arguments[0], arguments)
+    shown = b""
+    typed = False
+    while True:
+        ready, _, _ = select.select([terminal], [], [], 30)
+        assert ready, "romwright-pc went silent: " + shown.decode(errors="replace")
+        try:
+            piece = os.read(terminal, 4096)
+        except OSError:  # the program has ended and its terminal with it
+            break
+        if not piece:
+            break
+        shown += piece
+        if not typed and b"Bridge password: " in shown:
+            os.write(terminal, b"qwerty\n")
+            typed = True
+    _, status = os.waitpid(pid, 0)
+    assert typed, shown.decode(errors="replace")
+    assert os.WEXITSTATUS(status) == 4
+    assert b"qwerty" not in shown
+    assert b"Unable to connect to the Tavrin." in shown
 
 
 @pytest.mark.xfail(strict=True, reason="the native build has no FTP client until it stands on the link's seam")
