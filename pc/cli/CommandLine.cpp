@@ -76,8 +76,7 @@ std::string readCommandLine(int argc, const char* const* argv, CommandLine& line
                       "--ask-password";
         } else if (optionValue(argument, "--address", argc, argv, i, value, problem)) {
             if (problem.empty() && !readDeviceAddress(value, line.address))
-                problem = "--address " + value + ": expected four numbers of 1 to 255, such as " +
-                          "192.168.129.201";
+                problem = "--address " + value + ": expected four numbers of 1 to 255, such as 192.168.129.201";
             line.addressGiven = true;
         } else if (optionValue(argument, "--package", argc, argv, i, value, problem)) {
             line.packagePath = value;
@@ -100,32 +99,34 @@ std::string readCommandLine(int argc, const char* const* argv, CommandLine& line
 
 std::string usageText(const std::string& name) {
     const int* n = facts::defaultDeviceAddressNumbers;
-    const std::string address = deviceAddressText(n[0], n[1], n[2], n[3]);
-    return "Usage: " + name + " [OPTION]...\n"
-           "Update the firmware of a Tavrin QV-7300 docked on this PC: copy the updater\n"
-           "package and the update image to it, and start its updater.\n"
-           "\n"
-           "  -y, --yes               go on without asking after the welcome text\n"
-           "      --address=A.B.C.D   the handheld's address (default " + address + ")\n"
-           "      --package=FILE      the updater package (default: " + facts::packageFileName + "\n"
-           "                          beside this program, else in the current folder)\n"
-           "      --image=FILE        the update image (default: " + facts::imageFileName + ", found the same way)\n"
-           "      --log=FILE          keep a record of the run in FILE, as romwright.exe /log does\n"
-           "      --password-file=FILE  the bridge password: the first line of FILE\n"
-           "      --ask-password      type the bridge password, without echo\n"
-           "  -h, --help              show this help and exit\n"
-           "      --version           show the version and exit\n"
-           "\n"
-           "Without --password-file or --ask-password the handheld's shipped bridge\n"
-           "password is used. The password is never given on the command line.\n"
-           "\n"
-           "Exit status:\n"
-           "  0  the handheld runs its updater: finish there and do the hard reset\n"
-           "  1  you did not go on at the welcome text\n"
-           "  2  the command line was wrong\n"
-           "  3  the update image or the updater package cannot be read\n"
-           "  4  the handheld did not accept a connection\n"
-           "  5  the files could not be copied to the handheld\n"
-           "  6  the handheld did not install or start its updater\n"
-           "  7  the log or the password file could not be used\n";
+    std::string text = "Usage: " + name + " [OPTION]...\n";
+    text += "Update the firmware of a Tavrin QV-7300 docked on this PC: copy the updater\n"
+            "package and the update image to it, and start its updater.\n"
+            "\n"
+            "  -y, --yes               go on without asking after the welcome text\n";
+    text += "      --address=A.B.C.D   the handheld's address (default " + deviceAddressText(n[0], n[1], n[2], n[3]) +
+            ")\n";
+    text += std::string("      --package=FILE      the updater package (default: ") + facts::packageFileName + "\n";
+    text += "                          beside this program, else in the current folder)\n";
+    text += std::string("      --image=FILE        the update image (default: ") + facts::imageFileName +
+            ", found the same way)\n";
+    text += "      --log=FILE          keep a record of the run in FILE, as romwright.exe /log does\n"
+            "      --password-file=FILE  the bridge password: the first line of FILE\n"
+            "      --ask-password      type the bridge password, without echo\n"
+            "  -h, --help              show this help and exit\n"
+            "      --version           show the version and exit\n"
+            "\n"
+            "Without --password-file or --ask-password the handheld's shipped bridge\n"
+            "password is used. The password is never given on the command line.\n"
+            "\n"
+            "Exit status:\n"
+            "  0  the handheld runs its updater: finish there and do the hard reset\n"
+            "  1  you did not go on at the welcome text\n"
+            "  2  the command line was wrong\n"
+            "  3  the update image or the updater package cannot be read\n"
+            "  4  the handheld did not accept a connection\n"
+            "  5  the files could not be copied to the handheld\n"
+            "  6  the handheld did not install or start its updater\n"
+            "  7  the log or the password file could not be used\n";
+    return text;
 }

@@ -168,7 +168,8 @@ int runUpdate(const CommandLine& line, const std::string& programName) {
         return failed(pcText::installFailed, "install-and-start request", start, exitInstall);
     attemptLog("attempt: succeeded after %lu ms", static_cast<unsigned long>(linkClockMs() - start));
 
-    std::cout << "\n" << pcText::setupDone << "\n\n"
+    std::cout << "\n"
+              << pcText::setupDone << "\n\n"
               << pcText::finishIntro << pcText::ledWarning << "\n\n"
               << pcText::hardReset << "\n";
     return exitUpdated;

@@ -18,8 +18,7 @@ struct BridgeLimits {
 };
 
 // The limits the programs run with; tests shorten them.
-const BridgeLimits bridgeLimits = {facts::bridgeConnectLimitMs, facts::bridgeLineLimitMs,
-                                   facts::bridgeExchangeLimitMs};
+const BridgeLimits bridgeLimits = {facts::bridgeConnectLimitMs, facts::bridgeLineLimitMs, facts::bridgeExchangeLimitMs};
 
 // The socket to the bridge port (as openBridgeSocket), its outcome logged
 // under who ("probe", "bridge").

@@ -42,8 +42,8 @@ LinkSocket connectWithin(const LinkAddress& to, std::uint32_t limitMs, int* erro
 bool setSocketBlocking(LinkSocket s, bool blocking, int* error);
 
 // Results of sendSome and receiveSome besides a count of bytes.
-const long socketFailed = -1;     // *error says why
-const long socketWouldWait = -2;  // nothing can move now: wait first
+const long socketFailed = -1;    // *error says why
+const long socketWouldWait = -2; // nothing can move now: wait first
 
 // Hands the system what it takes now of data: the count taken (at least 1),
 // socketWouldWait or socketFailed.

@@ -22,8 +22,8 @@ CLocalFile::~CLocalFile() { Close(); }
 
 bool CLocalFile::Open(const LocalPath& path, bool withReaders, int* error) {
     Close();
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, withReaders ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, withReaders ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         if (error)
             *error = static_cast<int>(GetLastError());

@@ -22,8 +22,8 @@ TEST(CliAddress, FourNumbersOfOneTo255AsTheDialogTakesThem) {
         bool good;
     };
     const Case cases[] = {
-        {"192.168.129.201", true}, {"127.20.1.1", true}, {"1.1.1.1", true},  {"255.255.255.255", true},
-        {"127.0.0.1", false},      {"256.1.1.1", false}, {"1.1.1", false},   {"1.1.1.1.1", false},
+        {"192.168.129.201", true}, {"127.20.1.1", true}, {"1.1.1.1", true},   {"255.255.255.255", true},
+        {"127.0.0.1", false},      {"256.1.1.1", false}, {"1.1.1", false},    {"1.1.1.1.1", false},
         {"1..1.1", false},         {"a.b.c.d", false},   {" 1.1.1.1", false}, {"1.1.1.1 ", false},
         {"0001.1.1.1", false},     {"", false},          {"-1.1.1.1", false},
     };
@@ -71,8 +71,8 @@ TEST(CliOptions, EachOptionInBothFormsAndEveryMistakeNamed) {
 TEST(CliHelp, NamesEveryExitStatusAndOption) {
     const std::string help = usageText("romwright-pc");
     EXPECT_EQ(help.rfind("Usage: romwright-pc [OPTION]...\n", 0), 0u);
-    for (const char* word : {"--yes", "--address", "--package", "--image", "--log", "--password-file",
-                             "--ask-password", "--help", "192.168.129.201", "  7  "})
+    for (const char* word : {"--yes", "--address", "--package", "--image", "--log", "--password-file", "--ask-password",
+                             "--help", "192.168.129.201", "  7  "})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
@@ -83,8 +83,9 @@ TEST(CliPasswordFile, FirstLineWithoutItsEndAndNoControlCharacters) {
         const char* password;
     };
     const Case cases[] = {
-        {"qwerty\n", true, "qwerty"}, {"qwerty\r\nmore\n", true, "qwerty"}, {"qwerty", true, "qwerty"},
-        {"", true, ""},               {"qw\terty\n", false, ""},            {"qw\rerty\n", false, ""},
+        {"qwerty\n", true, "qwerty"}, {"qwerty\r\nmore\n", true, "qwerty"},
+        {"qwerty", true, "qwerty"},   {"", true, ""},
+        {"qw\terty\n", false, ""},    {"qw\rerty\n", false, ""},
     };
     for (const Case& c : cases) {
         std::string password;
