@@ -41,7 +41,7 @@ const char* packedKind(const std::vector<unsigned char>& payload) {
         return "a zip archive";
     if (startsWith(payload, 0, "BZh", 3) && payload.size() > 3 && payload[3] >= '1' && payload[3] <= '9')
         return "a bzip2 file";
-    if (startsWith(payload, 0, "\xfd" "7zXZ\0", 6))
+    if (startsWith(payload, 0, "\xfd\x37\x7a\x58\x5a\x00", 6))
         return "an xz file";
     if (startsWith(payload, 0, "7z\xbc\xaf\x27\x1c", 6))
         return "a 7z archive";
@@ -67,8 +67,8 @@ std::string payloadRefusal(const std::vector<unsigned char>& payload, unsigned l
 
     long held = findVersionRecordOffset(payload.data(), payload.size());
     if (held >= 0)
-        return "it already holds a version record at " + hexOffset(static_cast<unsigned long>(held)) +
-               " (version " + versionText(recordVersion(payload.data() + held)) +
+        return "it already holds a version record at " + hexOffset(static_cast<unsigned long>(held)) + " (version " +
+               versionText(recordVersion(payload.data() + held)) +
                "): it is an update image, which is released as it is (--image), not built again";
 
     long at = firstDataIn(payload, recordOffset, versionRecordSize);

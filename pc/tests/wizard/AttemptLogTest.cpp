@@ -288,9 +288,9 @@ TEST_F(AttemptLogTest, WithoutTheOptionNothingIsWritten) {
 // PC, say): the shipped default goes to the bridge, and the log says why.
 TEST_F(AttemptLogTest, UnsealablePasswordIsNamed) {
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, bridgeSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, bridgeSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     const BYTE notSealed[] = {'n', 'o', 't', ' ', 's', 'e', 'a', 'l', 'e', 'd'};
     EXPECT_EQ(RegSetValueExA(key, bridgePasswordValue, 0, REG_BINARY, notSealed, sizeof notSealed), ERROR_SUCCESS);
     RegCloseKey(key);
