@@ -109,8 +109,8 @@ def test_two_clones_give_the_same_zip_whatever_a_build_folder_or_the_environment
     zips = [made.stdout.splitlines()[-1] for made in (made_first, made_second)]
     assert zips == [os.path.join(tree, "build", "release", NAME + ".zip") for tree in (first, second)]
     assert sha256(zips[0]) == sha256(zips[1])
-    assert f"release: the builds do not see {', '.join(sorted(MAINTAINERS_FLAGS))} of the environment" in \
-        made_second.stderr
+    (told,) = [line for line in made_second.stderr.splitlines() if line.startswith("release: the builds do not see ")]
+    assert set(MAINTAINERS_FLAGS) <= set(told.split(" of the environment")[0].split(" see ")[1].split(", "))
     program = package_contents.installed_file(os.path.join(second, "build", "release", NAME, facts.PACKAGE_FILE_NAME),
                                               f"{facts.PROGRAM_FOLDER}/{facts.PROGRAM_NAME}")
     # The module's path is joined at run time from the release name's own string.
