@@ -69,7 +69,8 @@ bool isTime(const std::string& text, bool withFraction) {
     if (first == std::string::npos || !digitsWithin(text.substr(0, first), 1, 2))
         return false;
     const size_t second = text.find(':', first + 1);
-    const std::string minutes = text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    const std::string minutes = text.substr(first + 1,
+                                            second == std::string::npos ? std::string::npos : second - first - 1);
     if (!digitsWithin(minutes, 2, 2))
         return false;
     if (second == std::string::npos)

@@ -85,7 +85,7 @@ void logWhatMayRemain(const Deletions& d) {
         const int reply = d.replies[i];
         if (ftpCompleted(reply))
             continue;
-        std::string why = reply > 0   ? "its deletion was refused (" + std::to_string(reply) + ")"
+        std::string why = reply > 0    ? "its deletion was refused (" + std::to_string(reply) + ")"
                           : reply == 0 ? "its deletion got no reply"
                                        : "its deletion could not be sent: the handheld could not be reached";
         attemptLog("transfer: %s may remain on the handheld: %s; %s", d.files[i].name, why.c_str(),
@@ -148,7 +148,8 @@ public:
               const ProgressTarget& progress,
               const FtpLimits& limits)
         : m_address(inet_addr(serverAddress.c_str())), m_programDir(programDir), m_progress(progress), m_limits(limits),
-          m_ftp(m_address, facts::ftpPort, limits), m_package{packageName, 0, 0, false}, m_image{imageName, 0, 0, false} {}
+          m_ftp(m_address, facts::ftpPort, limits), m_package{packageName, 0, 0, false}, m_image{imageName, 0, 0,
+                                                                                                 false} {}
 
     BOOL Run() {
         if (!m_ftp.LogIn(ftpUser, ftpPassword))
@@ -178,8 +179,8 @@ public:
         if (!remoteSizeIs(m_ftp, packageName, packagePath))
             return FailedAt("the package check", deletePackage);
         m_image.started = true;
-        const BOOL imageSent =
-            UploadFile(m_ftp, imagePath, imageName, m_progress, imageSize, total, static_cast<long long>(packageSize));
+        const BOOL imageSent = UploadFile(m_ftp, imagePath, imageName, m_progress, imageSize, total,
+                                          static_cast<long long>(packageSize));
         m_image.sent = m_ftp.StoredBytes(imageName);
         if (!imageSent)
             return FailedAt("the image upload", deletePackageAndImage);

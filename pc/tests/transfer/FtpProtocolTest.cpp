@@ -125,18 +125,18 @@ TEST(FtpListing, TheSizeIsThatOfTheWholeNameInTheFolderItself) {
         {"ls -R without empty lines, ours only in a subfolder",
          "total 1\r\ndrwxr-xr-x 3 root root 4096 Jan 01 10:00 application\r\n./application:\r\n"
          "drwxr-xr-x 2 root root 4096 Jan 01 10:00 octet-stream\r\n./application/octet-stream:\r\n"
-         "-rw-r--r-- 1 root root 16777216 Jan 01 10:00 " + us + "\r\n",
+         "-rw-r--r-- 1 root root 16777216 Jan 01 10:00 " +
+             us + "\r\n",
          notListed},
-        {"ls -R without empty lines, ours first", ours + "./old:\r\n-rw-r--r-- 1 root root 9 Jan 01 10:00 " + us + "\r\n",
-         300000},
+        {"ls -R without empty lines, ours first",
+         ours + "./old:\r\n-rw-r--r-- 1 root root 9 Jan 01 10:00 " + us + "\r\n", 300000},
         {"ls -R, a header of the folder with a slash", ".:\r\n./old:\r\n\r\n" + folder + "/:\r\n" + ours, 300000},
         {"two entries of our name", ours + "-rw-r--r-- 1 root root 9 Jan 01 10:00 " + us + "\r\n", notListed},
-        {"a link and a file of our name",
-         "lrwxrwxrwx 1 root root 9 Jan 01 10:00 " + us + " -> elsewhere\r\n" + ours, notListed},
+        {"a link and a file of our name", "lrwxrwxrwx 1 root root 9 Jan 01 10:00 " + us + " -> elsewhere\r\n" + ours,
+         notListed},
         {"a line cut at the limit whose kept part ends in our name",
-         "-rw-r--r-- 1 root " +
-             std::string(CFtpLineBuffer::longestLine - 39 - us.size(), 'g') + " 300000 Dec 18 23:58 " + us +
-             ".and-more-of-a-longer-name\r\n",
+         "-rw-r--r-- 1 root " + std::string(CFtpLineBuffer::longestLine - 39 - us.size(), 'g') +
+             " 300000 Dec 18 23:58 " + us + ".and-more-of-a-longer-name\r\n",
          notListed},
         {"a cut line may be a header", "./" + std::string(CFtpLineBuffer::longestLine, 'd') + ":\r\n" + ours,
          notListed},

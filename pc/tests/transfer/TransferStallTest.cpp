@@ -78,7 +78,8 @@ TEST_P(Server, EndsWithinItsBoundLeavesWhatItShouldAndTheNextAttemptSucceeds) {
     if (c.outcome == failedAtListingLimit)
         waited = shortLimits.listingMs;
     if (c.outcome == failedAtImageCeiling)
-        waited = shortLimits.stallMs + static_cast<DWORD>(1000ull * facts::fullImageSize / shortLimits.slowestUploadRate);
+        waited = shortLimits.stallMs +
+                 static_cast<DWORD>(1000ull * facts::fullImageSize / shortLimits.slowestUploadRate);
     EXPECT_GE(took, waited);
     EXPECT_LT(took, waited + workAllowanceMs);
     EXPECT_EQ(simRemoteExists(packageName), c.packageRemains);

@@ -173,7 +173,8 @@ TEST_F(TransferTest, EachSizeCheckListsTheNameAndTheFolderOnlyWhereThatHoldsNoEn
     const Case cases[] = {
         {"", kWholeTransfer + kQuit},
         {"folder", kWholeTransfer + kQuit},
-        {"refused", kLogin + kStorePackage + kListPackage + kListFolder + kStoreImage + kListImage + kListFolder + kQuit},
+        {"refused",
+         kLogin + kStorePackage + kListPackage + kListFolder + kStoreImage + kListImage + kListFolder + kQuit},
         {"empty", kLogin + kStorePackage + kListPackage + kListFolder + kStoreImage + kListImage + kListFolder + kQuit},
     };
     PlaceLocal(300000, 1000);
@@ -325,7 +326,9 @@ TEST_F(TransferTest, TheLogShowsWhyACopyFailed) {
         const char* absent;                          // a text no line may hold
     };
     const Case cases[] = {
-        {"disk full", {{"ftp.disk_full", imageName}}, {{"ftp < 552 ", "no space left on device"}, {failedAtTheImage}},
+        {"disk full",
+         {{"ftp.disk_full", imageName}},
+         {{"ftp < 552 ", "no space left on device"}, {failedAtTheImage}},
          "no progress"},
         {"image short",
          {{"ftp.short_listing", imageName}},
