@@ -5,6 +5,7 @@ simulated handheld's device root, and the simulator's command bridge beside
 it (the simulator's own FTP port shut). Each row ends with both files whole on
 the server and the package installed by the bridge."""
 
+import contextlib
 import ipaddress
 import os
 import time
@@ -28,6 +29,7 @@ FIRST_ADDRESS = ipaddress.ip_address("127.22.1.1")
 OWNER_FILES = 1000
 SLOW_RATE = 5000
 STRICT_IDLE_S = 10
+COMPLETED = "step: Setup completed."
 
 Row = namedtuple("Row", "server owner_files rate idle_s")
 ROWS = {
@@ -65,28 +67,30 @@ def test_a_whole_attempt_against_a_real_server_installs_the_package(tmp_path, ro
     seen = []
 
     def say(line):
-        seen.append((time.monotonic(), line))
+        seen.append((time.monotonic(), line.removeprefix("PC: ")))
 
+    def since_update(upto=None):
+        """Seconds from Update to the line upto, or to the last line."""
+        pressed = next((at for at, line in seen if line == "update: pressed"), seen[-1][0])
+        return next((at for at, line in seen if line == upto), seen[-1][0]) - pressed
+
+    link = SlowLink(handheld_addr, server_addr, row.rate) if row.rate else contextlib.nullcontext()
     with open(tmp_path / "handheld.log", "wb") as log, \
             SimulatedHandheld(handheld_addr, root, ["ftp.listen=0", f"ftp.documents_files={row.owner_files}"],
                               log=log) as handheld, \
-            RealFtpServer(row.server, root, server_addr, row.idle_s) as server:
-        link = SlowLink(handheld_addr, server_addr, row.rate).start() if row.rate else None
+            RealFtpServer(row.server, root, server_addr, row.idle_s) as server, link:
         try:
             run_pc_side(built, folder, handheld_addr, str(tmp_path), say)
         except UpdateFailed as failed:
-            pytest.fail(f"{failed}\nthe server's log:\n{server.log()}")
-        finally:
-            if link:
-                link.stop()
+            took = since_update()
+            pytest.fail(f"{failed}\n{took:.1f} s after Update; the server's log:\n{server.log()}")
         calls = handheld.get("bridge.calls").decode().splitlines()
         installed = handheld.get("installer.installed").decode().splitlines()
 
-    lines = [line.removeprefix("PC: ") for _, line in seen]
-    assert [line for line in lines if line.startswith("step: ")][-1] == "step: Setup completed.", lines
-    pressed = next(at for at, line in seen if line.endswith("update: pressed"))
-    completed = next(at for at, line in seen if line.endswith("step: Setup completed."))
-    print(f"{row.server}: the whole attempt took {completed - pressed:.1f} s from Update")
+    lines = [line for _, line in seen]
+    assert [line for line in lines if line.startswith("step: ")][-1] == COMPLETED, lines
+    took = since_update(COMPLETED)
+    print(f"{row}: {took:.1f} s from Update to {COMPLETED!r}")
 
     for name in (PACKAGE, IMAGE):
         sent, arrived = read(os.path.join(folder, name)), read(documents(root, name))
