@@ -31,6 +31,8 @@ class Pacer:
     """Spaces out the bytes of every paced stream of one link: rate bytes a second in all."""
 
     def __init__(self, rate):
+        if rate <= 0:
+            raise ValueError(f"a link's rate is bytes a second, more than 0: {rate}")
         self._rate = rate
         self._lock = threading.Lock()
         self._next = time.monotonic()
