@@ -223,6 +223,13 @@ class RealFtpServer:
         if not os.access(program, os.X_OK):
             raise UpdateFailed(f"{program} is missing: run scripts/setup-real-ftp")
         self._folder = tempfile.mkdtemp(prefix=f"romwright-{self.kind}-")
+        try:
+            return self._start(command)
+        except BaseException:
+            self.stop()
+            raise
+
+    def _start(self, command):
         addresses = [self.addr] if self.addr else None
         for n in range(TRIES):
             addr = addresses[0] if addresses else free_addresses([facts.FTP_PORT], 1, FIRST + n)[0]
@@ -246,7 +253,6 @@ class RealFtpServer:
             if addresses:
                 break
         said = self.log().strip()
-        self.stop()
         raise UpdateFailed(f"the {self.kind} FTP server did not start: {said}")
 
     def _end_process(self):
