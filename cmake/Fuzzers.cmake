@@ -1,5 +1,7 @@
 # libFuzzer targets, built with Debian's clang (the host build itself uses
-# g++), each run briefly as a test and for longer by scripts/fuzz.
+# g++), each run briefly as two tests, over its seeds (NAME) and from a fresh
+# empty folder with a fixed seed (NAME_from_nothing, as anyone starts a
+# libFuzzer target), and for longer by scripts/fuzz.
 #
 # romwright_fuzzer(NAME SOURCES src... [HEADERS dir...] [DEFINES def...]
 #                  [SEEDS name] COVERS src...)
@@ -7,15 +9,20 @@
 #   HEADERS  the folders whose headers they include (a change rebuilds)
 #   DEFINES  preprocessor definitions for all of them
 #   COVERS   the code it targets, whose coverage scripts/fuzz --coverage gives
-# Seeds live in corpus/NAME (or corpus/SEEDS) beside the caller's CMakeLists.txt. What the build
-# leaves in build/<preset>/fuzz/NAME/: the fuzzer, a build of it for coverage
-# (NAME-coverage), seeds (a link to the corpus) and covers (the COVERS list).
+#   SEEDS    take the build's seeds from corpus/name instead of corpus/NAME
+# Seeds live in corpus/NAME beside the caller's CMakeLists.txt, where anyone
+# running the fuzzer by hand looks for them: a fuzzer that shares another's
+# seeds has corpus/NAME as a link to that folder (SEEDS alone leaves a run by
+# hand without them). What the build leaves in build/<preset>/fuzz/NAME/: the
+# fuzzer, a build of it for coverage (NAME-coverage), seeds (a link to the
+# corpus) and covers (the COVERS list).
 find_program(ROMWRIGHT_CLANGXX NAMES clang++ clang++-14)
 if(NOT ROMWRIGHT_CLANGXX)
   message(WARNING "clang++ not found: the fuzzers are not built (scripts/setup installs it)")
 endif()
 
 set(ROMWRIGHT_FUZZ_SECONDS 3 CACHE STRING "How long each fuzzer runs in the tests")
+set(ROMWRIGHT_FUZZ_SEED 1 CACHE STRING "libFuzzer's -seed for the tests' runs from nothing")
 
 function(romwright_fuzzer name)
   if(NOT ROMWRIGHT_CLANGXX)
@@ -62,6 +69,9 @@ function(romwright_fuzzer name)
     COMMENT "Building fuzzer ${name} for coverage"
     VERBATIM)
   add_custom_target(${name}_build ALL DEPENDS ${binary} ${coverage_binary})
+  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+    message(WARNING "fuzzer ${name} has no corpus/${name}: run by hand, it starts without seeds")
+  endif()
   file(MAKE_DIRECTORY ${folder})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${F_SEEDS} ${folder}/seeds SYMBOLIC)
   string(JOIN "\n" covered ${F_COVERS})
@@ -69,6 +79,9 @@ function(romwright_fuzzer name)
   if(BUILD_TESTING)
     add_test(NAME ${name}
       COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz --build ${PROJECT_BINARY_DIR} ${ROMWRIGHT_FUZZ_SECONDS} ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 120)
+    add_test(NAME ${name}_from_nothing
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz --build ${PROJECT_BINARY_DIR} --from-nothing
+              --seed ${ROMWRIGHT_FUZZ_SEED} ${ROMWRIGHT_FUZZ_SECONDS} ${name})
+    set_tests_properties(${name} ${name}_from_nothing PROPERTIES TIMEOUT 120)
   endif()
 endfunction()

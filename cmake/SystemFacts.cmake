@@ -57,6 +57,12 @@ set(ROMWRIGHT_SHIPPED_BRIDGE_PASSWORD "tavrin")
 set(ROMWRIGHT_FTP_CONNECT_LIMIT_MS 10000)
 set(ROMWRIGHT_FTP_STALL_LIMIT_MS 60000)
 set(ROMWRIGHT_FTP_LISTING_LIMIT_MS 120000)
+# Preliminary (1xx) replies one command may have before its final one; more
+# and the session is out of step. None of them restarts a wait.
+set(ROMWRIGHT_FTP_MOST_PRELIMINARY_REPLIES 5)
+# The slowest an upload may average: its ceiling is the stall limit and its
+# size at this rate, however the handheld trickles.
+set(ROMWRIGHT_FTP_SLOWEST_UPLOAD_BYTES_PER_S 4096)
 
 # The update image: no header, every field at a fixed offset, little-endian.
 set(ROMWRIGHT_FULL_IMAGE_SIZE 0x1000000)

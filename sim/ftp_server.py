@@ -14,7 +14,7 @@ import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS, FilesystemError
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import ActiveDTP, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
@@ -56,6 +56,19 @@ SETTINGS = [
      "(0: at once)"),
     ("ftp.silent_after", "", TEXT, "fault: once a store of the file of this name has all its data, the session "
      "answers nothing and does nothing more"),
+    ("ftp.named_listing", "", choice("", "refused", "empty", "folder"),
+     "how LIST of a file's name is answered: as the library does (its one entry, in ftp.listing_form), refused "
+     "(550), empty (nothing, then 226), or folder (the whole folder, as if no name was given)"),
+    ("ftp.data_from", "", TEXT, "the address active data connections come from, as servers that open them unbound "
+     "do (empty: the server's own)"),
+    ("ftp.greeting_code", "220", COUNT, "the code of the greeting"),
+    ("ftp.greeting_unended", "0", FLAG, "fault: the greeting is one line that never ends, sent as fast as it goes"),
+    ("ftp.preliminary_to", "", choice("", "CWD", "STOR"), "fault: this command is answered with a 150 line every "
+     "ftp.preliminary_every seconds and nothing else"),
+    ("ftp.preliminary_every", "0.3", SECONDS, "with ftp.preliminary_to, the time between its 150 lines "
+     "(0: as fast as they go)"),
+    ("ftp.dele", "", choice("", "refused", "silent"), "fault: every deletion is refused (550), or not answered, "
+     "the session then answering nothing more"),
     ("ftp.idle_timeout", "0", SECONDS, "a session that sends no command for this long is told 421 and closed, as "
      "servers' idle time-outs do (0: 300 s)"),
 ]
@@ -115,11 +128,15 @@ class DeviceAuthorizer(DummyAuthorizer):
 BANNER = "Tavrin FTP server ready."
 
 
-class _EndlessGreeting:
-    """A producer of 220- continuation lines that never reaches the last one."""
+class _Endless:
+    """A producer that never ends: the same bytes, many at a time, so the
+    client gets them as fast as the connection takes them."""
+
+    def __init__(self, piece):
+        self._block = piece * (65536 // len(piece))
 
     def more(self):
-        return b"220-" + BANNER.encode() + b"\r\n"
+        return self._block
 
 
 def _named(board, key, path):
@@ -236,6 +253,14 @@ class DeviceDTP(ThrottledDTPHandler):
         super().close()
 
 
+class DeviceActiveDTP(ActiveDTP):
+    """An active data connection from ftp.data_from when it names an address."""
+
+    def connect_af_unspecified(self, addr, source_address=None):
+        source = self.cmd_channel.board.value("ftp.data_from")
+        return super().connect_af_unspecified(addr, (source, 0) if source else source_address)
+
+
 class DeviceFTPHandler(FTPHandler):
     """A session of the handheld's FTP server; handler_for() binds it to one
     server's board (settings, recordings) and home (the device root)."""
@@ -244,6 +269,7 @@ class DeviceFTPHandler(FTPHandler):
     home = None
     abstracted_fs = DeviceFS
     dtp_handler = DeviceDTP
+    active_dtp = DeviceActiveDTP
     banner = BANNER
 
     def __init__(self, conn, server, ioloop=None):
@@ -269,12 +295,25 @@ class DeviceFTPHandler(FTPHandler):
         rate = int(self.board.value("ftp.listing_rate"))
         if rate and self.data_channel is not None:
             self.data_channel.trickle = self.data_channel.write_limit = rate
+        named = not self.fs.isdir(path)
+        answer = self.board.value("ftp.named_listing") if named else ""
+        if answer == "refused":
+            self.respond("550 No such file or directory.")
+            return None
+        if answer == "empty":
+            self.push_dtp_data(b"", cmd="LIST")
+            return path
+        if answer == "folder":
+            path, named = os.path.dirname(path), False
         form = self.board.value("ftp.listing_form")
         if not form:
             return super().ftp_LIST(path)
         try:
-            names = sorted(self.fs.listdir(path))
-            listing = _listing_in_form(self.fs, path, names, form)
+            if named:
+                self.fs.lstat(path)
+                listing = _entries_in_form(self.fs, os.path.dirname(path), [os.path.basename(path)], form)
+            else:
+                listing = _listing_in_form(self.fs, path, sorted(self.fs.listdir(path)), form)
         except (OSError, FilesystemError) as err:
             self.respond(f"550 {err}.")
             return None
@@ -306,9 +345,29 @@ class DeviceFTPHandler(FTPHandler):
 
     def handle(self):
         if self.board.flag("ftp.endless_greeting"):
-            self.push_with_producer(_EndlessGreeting())
+            self.push_with_producer(_Endless(b"220-" + BANNER.encode() + b"\r\n"))
+            return
+        if self.board.flag("ftp.greeting_unended"):
+            self.push_with_producer(_Endless(b"220 " + BANNER.encode() + b" "))
+            return
+        code = self.board.value("ftp.greeting_code")
+        if code != "220":
+            self.respond(f"{code} {BANNER}")
             return
         super().handle()
+
+    def _preliminary_for_ever(self, command):
+        """Answers command with 150 lines and nothing else, as long as the session lives."""
+        every = float(self.board.value("ftp.preliminary_every"))
+        if not every:
+            self.push_with_producer(_Endless(f"150 {command} in progress.\r\n".encode()))
+            return
+
+        def again():
+            if self.connected:
+                self.respond(f"150 {command} in progress.")
+                self._preliminary = self.ioloop.call_later(every, again, _errback=self.handle_error)
+        again()
 
     def ftp_PORT(self, line):
         if self.board.value("ftp.no_data"):
@@ -317,12 +376,16 @@ class DeviceFTPHandler(FTPHandler):
         super().ftp_PORT(line)
 
     def ftp_CWD(self, path):
+        if self.board.value("ftp.preliminary_to") == "CWD":
+            return self._preliminary_for_ever("CWD")
         if self.board.flag("ftp.refuse_cwd"):
             self.respond("550 No such directory.")
             return None
         return super().ftp_CWD(path)
 
     def ftp_STOR(self, file, mode="w"):
+        if self.board.value("ftp.preliminary_to") == "STOR":
+            return self._preliminary_for_ever("STOR")
         no_data = self.board.value("ftp.no_data")
         if no_data:
             self.respond("150 File status okay. About to open data connection.")
@@ -333,6 +396,17 @@ class DeviceFTPHandler(FTPHandler):
             self.respond("552 Requested file action aborted: no space left on device.")
             return None
         return super().ftp_STOR(file, mode)
+
+    def ftp_DELE(self, path):
+        fault = self.board.value("ftp.dele")
+        if fault == "refused":
+            self.respond("550 Permission denied.")
+            return None
+        if fault == "silent":
+            _events.info("%s silent from now on", self.peer())
+            self.silent = True
+            return None
+        return super().ftp_DELE(path)
 
     def ftp_STOU(self, line):
         # The library makes the file before it asks; ask first.
@@ -362,19 +436,26 @@ def _unix_line(kind, size, name):
     return f"{kind}rw-r--r--   1 root     root     {size:>8} Jan 01 10:00 {name}\r\n".encode()
 
 
+def _entries_in_form(fs, path, names, form):
+    """The lines of the entries names in path, in the form's manner of line."""
+    if form != "dos":
+        return b"".join(fs.format_list(path, names))
+    lines = []
+    for name in names:
+        full = os.path.join(path, name)
+        when = time.strftime("%m-%d-%y  %I:%M%p", time.localtime(fs.stat(full).st_mtime))
+        if fs.isdir(full):
+            lines.append(f"{when}       <DIR>          {name}\r\n")
+        else:
+            lines.append(f"{when} {fs.getsize(full):>20} {name}\r\n")
+    return "".join(lines).encode()
+
+
 def _listing_in_form(fs, path, names, form):
-    """The listing of path as a server of another make sends it."""
+    """The listing of the folder path as a server of another make sends it."""
+    entries = _entries_in_form(fs, path, names, form)
     if form == "dos":
-        lines = []
-        for name in names:
-            full = os.path.join(path, name)
-            when = time.strftime("%m-%d-%y  %I:%M%p", time.localtime(fs.stat(full).st_mtime))
-            if fs.isdir(full):
-                lines.append(f"{when}       <DIR>          {name}\r\n")
-            else:
-                lines.append(f"{when} {fs.getsize(full):>20} {name}\r\n")
-        return "".join(lines).encode()
-    entries = b"".join(fs.format_list(path, names))
+        return entries
     if form == "blank_line":
         return f"total {len(names)}\r\n".encode() + entries + b"\r\n"
     if form == "recursive":

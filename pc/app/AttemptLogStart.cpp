@@ -6,6 +6,7 @@
 
 #include "pc/link/AppPath.h"
 #include "pc/link/AttemptLog.h"
+#include "pc/link/windows/BridgeSettings.h"
 #include "pc/link/windows/DeviceLink.h"
 #include "pc/link/ImageVersionProbe.h"
 #include "pc/link/LocalFileSize.h"
@@ -84,6 +85,24 @@ void logLocalFile(const std::wstring& programDir, const char* name, bool isImage
         attemptLog("file %s: %llu bytes, no firmware version can be read from it", name, size);
 }
 
+// Which password the bridge will get, never the password: whoever reads the
+// log for an owner can tell a refused login from a password never set.
+const char* bridgePasswordOrigin() {
+    BridgePasswordSource source;
+    std::string password = bridgePassword(&source);
+    SecureZeroMemory(&password[0], password.size());
+    switch (source) {
+    case BridgePasswordSource::setByOwner:
+        return "the one set with romwright.exe /password";
+    case BridgePasswordSource::unreadable:
+        return "the shipped default: one set with romwright.exe /password cannot be unsealed for this Windows "
+               "account";
+    case BridgePasswordSource::shippedDefault:
+        break;
+    }
+    return "the shipped default (none set with romwright.exe /password)";
+}
+
 } // namespace
 
 std::string logText(const std::wstring& text) {
@@ -127,6 +146,7 @@ void writeAttemptLogHeader(CDeviceLink& link, const std::wstring& logPath) {
     logLocalFile(programDir, facts::imageFileName, true);
     attemptLog("address: %s (FTP port %u, bridge port %u)", link.AddressText().c_str(),
                static_cast<unsigned>(facts::ftpPort), static_cast<unsigned>(facts::bridgePort));
+    attemptLog("bridge password: %s", bridgePasswordOrigin());
 }
 
 std::string messageForLog(const char* text) {

@@ -13,7 +13,8 @@ std::wstring openAttemptLogFile(const std::wstring& programDir);
 
 // The header's lines, into the open log: this program's version and release,
 // the Windows version, the program folder, the two local files (sizes, the
-// image's firmware version) and the address the link starts with.
+// image's firmware version), the address the link starts with and where the
+// bridge password comes from (never the password).
 void writeAttemptLogHeader(CDeviceLink& link, const std::wstring& logPath);
 
 // A wide path as the log writes it (UTF-8).

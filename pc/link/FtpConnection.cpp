@@ -4,18 +4,21 @@
 #include <cstring>
 
 #include "pc/link/AttemptLog.h"
+#include "pc/link/FtpDataPort.h"
+#include "pc/link/LinkLogText.h"
 
 namespace {
 
+// What one read takes; the wait's deadline is looked at between any two.
 const size_t readPiece = 16384;
 // The upload's data connection queues no more than this, so that a piece
 // accepted means bytes on their way to the handheld, and what it still holds
 // at the end drains well within the limit on a slow link. (At 32 KiB, Linux
 // under Wine wakes a waiting sender so late that loopback runs at 2 MB/s.)
 const int dataSendQueue = 0x10000;
-// More whole answers waiting than any exchange here can have: out of step.
-const size_t mostWaitingAnswers = 16;
-// An answer of more lines than this is logged only in part.
+// More whole replies waiting than any exchange here can have: out of step.
+const size_t mostWaitingReplies = 16;
+// A reply of more lines than this is logged only in part.
 const int mostLoggedLines = 50;
 
 // Closed with a reset rather than an orderly end: an upload whose data
@@ -51,16 +54,6 @@ std::string dotted(unsigned long networkOrder) {
     return text;
 }
 
-// "60 s", "1.5 s"
-std::string seconds(DWORD ms) {
-    char text[32];
-    if (ms % 1000 == 0)
-        std::snprintf(text, sizeof text, "%lu", ms / 1000);
-    else
-        std::snprintf(text, sizeof text, "%lu.%lu", ms / 1000, ms % 1000 / 100);
-    return text;
-}
-
 } // namespace
 
 std::string loggedCommand(const std::string& line) {
@@ -80,12 +73,12 @@ DWORD CDeadline::Left() const {
 
 CFtpConnection::CFtpConnection(unsigned long serverAddress, unsigned short port, const FtpLimits& limits)
     : m_serverAddress(serverAddress), m_port(port), m_limits(limits), m_control(INVALID_SOCKET),
-      m_listener(INVALID_SOCKET), m_data(INVALID_SOCKET), m_nTransferAnswer(0), m_nLoggedLines(0),
-      m_bControlClosed(false) {}
+      m_listener(INVALID_SOCKET), m_data(INVALID_SOCKET), m_nPreliminary(0), m_nTransferReply(0), m_nLoggedLines(0),
+      m_storeCeiling(0), m_nStored(0), m_dwLastProgress(GetTickCount()), m_bBroken(false) {}
 
 CFtpConnection::~CFtpConnection() { Abandon(); }
 
-bool CFtpConnection::Broken() const { return m_control == INVALID_SOCKET || m_bControlClosed; }
+bool CFtpConnection::Broken() const { return m_control == INVALID_SOCKET || m_bBroken; }
 
 void CFtpConnection::Fail(const char* what, int error) {
     attemptLog("ftp: %s failed: %s", what, errorWithName(static_cast<DWORD>(error)).c_str());
@@ -93,8 +86,13 @@ void CFtpConnection::Fail(const char* what, int error) {
 }
 
 void CFtpConnection::GiveUp(const CDeadline& deadline, const std::string& doing) {
-    attemptLog("ftp: given up: no progress from the handheld for %s s (while %s)", seconds(deadline.LimitMs()).c_str(),
-               doing.c_str());
+    const DWORD quietMs = GetTickCount() - m_dwLastProgress;
+    if (quietMs >= deadline.LimitMs())
+        attemptLog("ftp: given up: no progress from the handheld for %s (while %s)",
+                   secondsText(deadline.LimitMs()).c_str(), doing.c_str());
+    else
+        attemptLog("ftp: given up: not done within %s, though the handheld sent or took bytes until %s ago (while %s)",
+                   secondsText(deadline.LimitMs()).c_str(), secondsText(quietMs).c_str(), doing.c_str());
     Abandon();
 }
 
@@ -124,12 +122,14 @@ bool CFtpConnection::Connect() {
         Fail(where.c_str(), WSAGetLastError());
         return false;
     }
+    m_dwLastProgress = GetTickCount();
     if (connect(m_control, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
         return true;
     if (WSAGetLastError() != WSAEWOULDBLOCK) {
         Fail(where.c_str(), WSAGetLastError());
         return false;
     }
+    // A refused connect shows as an exception, not as readable.
     fd_set writable, failed;
     FD_ZERO(&writable);
     FD_ZERO(&failed);
@@ -155,109 +155,121 @@ bool CFtpConnection::Connect() {
         Fail(where.c_str(), error ? error : WSAECONNREFUSED);
         return false;
     }
+    m_dwLastProgress = GetTickCount();
     return true;
 }
 
-bool CFtpConnection::WaitFor(SOCKET other, int otherWait, DWORD ms, bool& controlReady, bool& otherReady) {
-    fd_set readable, writable;
-    FD_ZERO(&readable);
-    FD_ZERO(&writable);
-    if (m_control != INVALID_SOCKET && !m_bControlClosed)
+CFtpConnection::Event CFtpConnection::Await(const CDeadline& deadline, SOCKET other, int otherWait, bool replies) {
+    for (;;) {
+        if (replies && !m_replies.empty())
+            return replyWaiting;
+        if (Broken())
+            return broken;
+        if (deadline.Passed())
+            return timedOut;
+        fd_set readable, writable;
+        FD_ZERO(&readable);
+        FD_ZERO(&writable);
         FD_SET(m_control, &readable);
-    if (other != INVALID_SOCKET && (otherWait & waitRead))
-        FD_SET(other, &readable);
-    if (other != INVALID_SOCKET && (otherWait & waitWrite))
-        FD_SET(other, &writable);
-    timeval wait;
-    wait.tv_sec = static_cast<long>(ms / 1000);
-    wait.tv_usec = static_cast<long>(ms % 1000 * 1000);
-    controlReady = otherReady = false;
-    if (readable.fd_count == 0 && writable.fd_count == 0) {
-        Sleep(ms);
-        return true;
+        if (other != INVALID_SOCKET && (otherWait & waitRead))
+            FD_SET(other, &readable);
+        if (other != INVALID_SOCKET && (otherWait & waitWrite))
+            FD_SET(other, &writable);
+        const DWORD ms = deadline.Left();
+        timeval wait;
+        wait.tv_sec = static_cast<long>(ms / 1000);
+        wait.tv_usec = static_cast<long>(ms % 1000 * 1000);
+        if (select(0, &readable, &writable, nullptr, &wait) == SOCKET_ERROR) {
+            Fail("waiting for the handheld", WSAGetLastError());
+            return broken;
+        }
+        const bool otherReady = other != INVALID_SOCKET && (FD_ISSET(other, &readable) || FD_ISSET(other, &writable));
+        if (FD_ISSET(m_control, &readable))
+            ReadControl();
+        if (otherReady && !Broken())
+            return socketReady;
     }
-    if (select(0, &readable, &writable, nullptr, &wait) == SOCKET_ERROR) {
-        Fail("waiting for the handheld", WSAGetLastError());
-        return false;
-    }
-    controlReady = m_control != INVALID_SOCKET && FD_ISSET(m_control, &readable);
-    otherReady = other != INVALID_SOCKET && (FD_ISSET(other, &readable) || FD_ISSET(other, &writable));
-    return true;
 }
 
 bool CFtpConnection::ReadControl() {
-    char piece[4096];
-    for (;;) {
-        const int got = recv(m_control, piece, sizeof piece, 0);
-        if (got == 0) {
-            attemptLog("ftp: the handheld closed the control connection");
-            m_bControlClosed = true;
-            return false;
-        }
-        if (got == SOCKET_ERROR) {
-            const int error = WSAGetLastError();
-            if (error == WSAEWOULDBLOCK)
-                return true;
-            attemptLog("ftp: control connection failed: %s", errorWithName(static_cast<DWORD>(error)).c_str());
-            m_bControlClosed = true;
-            return false;
-        }
-        m_lines.Add(piece, static_cast<size_t>(got));
-        std::string line;
-        while (m_lines.TakeLine(line)) {
-            if (++m_nLoggedLines <= mostLoggedLines)
-                attemptLog("ftp < %s", printableLine(line).c_str());
-            else if (m_nLoggedLines == mostLoggedLines + 1)
-                attemptLog("ftp: (further lines of this answer not shown)");
-            if (m_reply.AddLine(line)) {
-                m_answers.push_back(m_reply.Code());
-                m_reply.Clear();
-                m_nLoggedLines = 0;
-            }
-        }
-        if (m_answers.size() > mostWaitingAnswers) {
-            attemptLog("ftp: more answers than commands: the session is out of step");
-            m_bControlClosed = true;
-            return false;
-        }
+    char piece[readPiece];
+    const int got = recv(m_control, piece, sizeof piece, 0);
+    if (got == 0) {
+        attemptLog("ftp: the handheld closed the control connection");
+        m_bBroken = true;
+        return false;
     }
+    if (got == SOCKET_ERROR) {
+        const int error = WSAGetLastError();
+        if (error == WSAEWOULDBLOCK)
+            return true;
+        attemptLog("ftp: control connection failed: %s", errorWithName(static_cast<DWORD>(error)).c_str());
+        m_bBroken = true;
+        return false;
+    }
+    m_dwLastProgress = GetTickCount();
+    m_lines.Add(piece, static_cast<size_t>(got));
+    std::string line;
+    while (m_lines.TakeLine(line)) {
+        if (++m_nLoggedLines <= mostLoggedLines)
+            attemptLog("ftp < %s", printableLine(line).c_str());
+        else if (m_nLoggedLines == mostLoggedLines + 1)
+            attemptLog("ftp: (further lines of this reply not shown)");
+        if (!m_reply.AddLine(line))
+            continue;
+        const int code = m_reply.Code();
+        m_reply.Clear();
+        m_nLoggedLines = 0;
+        if (ftpPreliminary(code) && ++m_nPreliminary > m_limits.mostPreliminaryReplies) {
+            attemptLog("ftp: more than %d preliminary replies to one command: the session is out of step",
+                       m_limits.mostPreliminaryReplies);
+            m_bBroken = true;
+            return false;
+        }
+        m_replies.push_back(code);
+    }
+    if (m_replies.size() > mostWaitingReplies) {
+        attemptLog("ftp: more replies than commands: the session is out of step");
+        m_bBroken = true;
+        return false;
+    }
+    return true;
 }
 
-int CFtpConnection::Answer(CDeadline& deadline, const std::string& doing) {
+int CFtpConnection::TakeReply() {
+    const int code = m_replies.front();
+    m_replies.pop_front();
+    return code;
+}
+
+int CFtpConnection::FinalReply(const CDeadline& deadline, const std::string& doing) {
     for (;;) {
-        if (!m_answers.empty()) {
-            const int code = m_answers.front();
-            m_answers.pop_front();
-            return code;
-        }
-        if (Broken()) {
+        switch (Await(deadline, INVALID_SOCKET, 0, true)) {
+        case replyWaiting:
+            if (const int code = TakeReply(); !ftpPreliminary(code))
+                return code;
+            continue;
+        case timedOut:
+            GiveUp(deadline, doing);
+            return 0;
+        default:
             Abandon();
             return 0;
         }
-        if (deadline.Passed()) {
-            GiveUp(deadline, doing);
-            return 0;
-        }
-        bool controlReady = false, unused = false;
-        if (!WaitFor(INVALID_SOCKET, 0, deadline.Left(), controlReady, unused))
-            return 0;
-        if (controlReady)
-            ReadControl();
     }
 }
 
-bool CFtpConnection::Send(const std::string& line) {
+bool CFtpConnection::Send(const std::string& line, const CDeadline& deadline) {
     if (Broken())
         return false;
     attemptLog("ftp > %s", loggedCommand(line).c_str());
+    m_nPreliminary = 0;
     const std::string wire = line + "\r\n";
-    CDeadline deadline(m_limits.stallMs);
     size_t sent = 0;
     while (sent < wire.size()) {
         const int n = send(m_control, wire.data() + sent, static_cast<int>(wire.size() - sent), 0);
         if (n > 0) {
             sent += static_cast<size_t>(n);
-            deadline.Restart();
             continue;
         }
         const int error = WSAGetLastError();
@@ -265,14 +277,13 @@ bool CFtpConnection::Send(const std::string& line) {
             Fail("sending a command", error);
             return false;
         }
-        if (deadline.Passed()) {
+        switch (Await(deadline, m_control, waitWrite, false)) {
+        case socketReady:
+            continue;
+        case timedOut:
             GiveUp(deadline, "sending " + loggedCommand(line));
             return false;
-        }
-        bool controlReady = false, unused = false;
-        if (!WaitFor(m_control, waitWrite, deadline.Left(), controlReady, unused))
-            return false;
-        if (controlReady && !ReadControl()) {
+        default:
             Abandon();
             return false;
         }
@@ -281,35 +292,31 @@ bool CFtpConnection::Send(const std::string& line) {
 }
 
 int CFtpConnection::Command(const std::string& line) {
-    if (!Send(line))
+    // The command and its final reply, whatever preliminary ones come meanwhile.
+    const CDeadline deadline(m_limits.stallMs);
+    if (!Send(line, deadline))
         return 0;
-    CDeadline deadline(m_limits.stallMs);
-    const std::string doing = "waiting for the answer to " + loggedCommand(line);
-    int code = Answer(deadline, doing);
-    while (ftpPreliminary(code)) {
-        deadline.Restart();
-        code = Answer(deadline, doing);
-    }
-    return code;
+    return FinalReply(deadline, "waiting for the reply to " + loggedCommand(line));
 }
 
 bool CFtpConnection::LogIn(const std::string& user, const std::string& password) {
     if (!Connect())
         return false;
     // A login is a few short lines and ends within the limit whatever comes meanwhile.
-    CDeadline deadline(m_limits.stallMs);
-    int code = Answer(deadline, "logging in");
-    while (ftpPreliminary(code))
-        code = Answer(deadline, "logging in");
-    if (code != 220)
+    const CDeadline deadline(m_limits.stallMs);
+    int code = FinalReply(deadline, "logging in");
+    if (!ftpCompleted(code)) {
+        if (code)
+            attemptLog("ftp: the greeting is no welcome (%d)", code);
         return false;
-    if (!Send("USER " + user))
+    }
+    if (!Send("USER " + user, deadline))
         return false;
-    code = Answer(deadline, "logging in");
+    code = FinalReply(deadline, "logging in");
     if (ftpIntermediate(code)) {
-        if (!Send("PASS " + password))
+        if (!Send("PASS " + password, deadline))
             return false;
-        code = Answer(deadline, "logging in");
+        code = FinalReply(deadline, "logging in");
     }
     return ftpCompleted(code);
 }
@@ -338,81 +345,81 @@ bool CFtpConnection::OpenDataPort() {
     return true;
 }
 
-bool CFtpConnection::AcceptData(const std::string& command) {
-    CDeadline deadline(m_limits.stallMs);
+void CFtpConnection::TakeDataConnection() {
+    sockaddr_in from;
+    int length = sizeof from;
+    SOCKET s = accept(m_listener, reinterpret_cast<sockaddr*>(&from), &length);
+    if (s == INVALID_SOCKET)
+        return;
+    if (!dataConnectionAllowed(ntohl(m_serverAddress), ntohl(from.sin_addr.s_addr))) {
+        // Only the handheld may take part in its transfer.
+        attemptLog("ftp: data connection from %s refused: not the handheld", dotted(from.sin_addr.s_addr).c_str());
+        resetSocket(s);
+        return;
+    }
+    if (from.sin_addr.s_addr != m_serverAddress)
+        attemptLog("ftp: data connection from %s, another address of the handheld's host",
+                   dotted(from.sin_addr.s_addr).c_str());
+    m_data = s;
+    closeSocket(m_listener);
+    m_dwLastProgress = GetTickCount();
+    if (!makeNonBlocking(m_data))
+        Fail("the data connection", WSAGetLastError());
+}
+
+bool CFtpConnection::AcceptData(const std::string& command, const CDeadline& deadline) {
     const std::string doing = "waiting for the data connection of " + command;
     bool started = false;
     for (;;) {
-        // The final answer may follow at once; it is the transfer's to take.
+        // The final reply may follow at once; it is the transfer's to take.
         if (started && m_data != INVALID_SOCKET)
             return true;
-        if (!m_answers.empty()) {
-            const int code = m_answers.front();
-            m_answers.pop_front();
-            if (!ftpPreliminary(code)) {
+        const SOCKET listening = m_data == INVALID_SOCKET ? m_listener : INVALID_SOCKET;
+        switch (Await(deadline, listening, waitRead, true)) {
+        case replyWaiting:
+            if (!ftpPreliminary(TakeReply())) {
                 // Refused, or done without ever sending a byte.
                 CloseData();
                 return false;
             }
             started = true;
-            deadline.Restart();
             continue;
-        }
-        if (Broken()) {
-            Abandon();
-            return false;
-        }
-        if (deadline.Passed()) {
+        case socketReady:
+            TakeDataConnection();
+            continue;
+        case timedOut:
             GiveUp(deadline, doing);
             return false;
-        }
-        bool controlReady = false, incoming = false;
-        const SOCKET waitedOn = m_data == INVALID_SOCKET ? m_listener : INVALID_SOCKET;
-        if (!WaitFor(waitedOn, waitRead, deadline.Left(), controlReady, incoming))
+        default:
+            Abandon();
             return false;
-        if (controlReady)
-            ReadControl();
-        if (incoming) {
-            sockaddr_in from;
-            int length = sizeof from;
-            SOCKET s = accept(m_listener, reinterpret_cast<sockaddr*>(&from), &length);
-            if (s == INVALID_SOCKET)
-                continue;
-            if (from.sin_addr.s_addr != m_serverAddress) {
-                // Only the handheld may take part in its transfer.
-                attemptLog("ftp: data connection from %s refused: not the handheld",
-                           dotted(from.sin_addr.s_addr).c_str());
-                resetSocket(s);
-                continue;
-            }
-            m_data = s;
-            closeSocket(m_listener);
-            if (!makeNonBlocking(m_data)) {
-                Fail("the data connection", WSAGetLastError());
-                return false;
-            }
-            deadline.Restart();
         }
     }
 }
 
 bool CFtpConnection::StartTransfer(const std::string& typeCommand, const std::string& command) {
-    m_nTransferAnswer = 0;
-    if (!ftpCompleted(Command(typeCommand)) || !OpenDataPort() || !Send(command))
+    m_nTransferReply = 0;
+    if (!ftpCompleted(Command(typeCommand)) || !OpenDataPort())
         return false;
-    return AcceptData(command);
+    // The data connection within the limit from the command, whatever
+    // preliminary replies come meanwhile.
+    const CDeadline deadline(m_limits.stallMs);
+    return Send(command, deadline) && AcceptData(command, deadline);
 }
 
-bool CFtpConnection::StartStore(const std::string& name) {
+bool CFtpConnection::StartStore(const std::string& name, unsigned long long size) {
+    m_sending = name;
+    m_nStored = 0;
+    const unsigned long long ceilingMs = m_limits.stallMs + size * 1000 / m_limits.slowestUploadRate;
+    m_storeCeiling = CDeadline(ceilingMs < 0xFFFFFFF0ull ? static_cast<DWORD>(ceilingMs) : 0xFFFFFFF0ul);
     if (!StartTransfer("TYPE I", "STOR " + name))
         return false;
     setsockopt(m_data, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&dataSendQueue), sizeof dataSendQueue);
-    m_sending = name;
     return true;
 }
 
 bool CFtpConnection::SendData(const char* data, size_t size) {
-    CDeadline deadline(m_limits.stallMs);
+    CDeadline stall(m_limits.stallMs);
     size_t sent = 0;
     while (sent < size) {
         if (Broken()) {
@@ -421,10 +428,14 @@ bool CFtpConnection::SendData(const char* data, size_t size) {
         }
         if (m_data == INVALID_SOCKET)
             return false;
+        if (m_storeCeiling.Passed())
+            break;
         const int n = send(m_data, data + sent, static_cast<int>(size - sent), 0);
         if (n > 0) {
             sent += static_cast<size_t>(n);
-            deadline.Restart();
+            m_nStored += static_cast<unsigned long long>(n);
+            m_dwLastProgress = GetTickCount();
+            stall.Restart();
             continue;
         }
         const int error = WSAGetLastError();
@@ -434,25 +445,32 @@ bool CFtpConnection::SendData(const char* data, size_t size) {
             resetSocket(m_data);
             return false;
         }
-        if (deadline.Passed()) {
-            GiveUp(deadline, "sending " + m_sending);
+        const CDeadline& wait = CDeadline::Sooner(stall, m_storeCeiling);
+        const Event event = Await(wait, m_data, waitWrite, true);
+        if (event == socketReady)
+            continue;
+        if (event == replyWaiting) {
+            // A reply in the middle of an upload ends it.
+            m_nTransferReply = TakeReply();
+            resetSocket(m_data);
             return false;
         }
-        bool controlReady = false, writable = false;
-        if (!WaitFor(m_data, waitWrite, deadline.Left(), controlReady, writable))
+        if (event == timedOut && !m_storeCeiling.Passed()) {
+            GiveUp(stall, "sending " + m_sending);
             return false;
-        if (controlReady) {
-            ReadControl();
-            if (!m_answers.empty()) {
-                // An answer in the middle of an upload ends it.
-                m_nTransferAnswer = m_answers.front();
-                m_answers.pop_front();
-                resetSocket(m_data);
-                return false;
-            }
         }
+        if (event == broken) {
+            Abandon();
+            return false;
+        }
+        break;
     }
-    return true;
+    if (sent == size)
+        return true;
+    attemptLog("ftp: given up: the upload of %s did not end within %s, %llu bytes sent (while sending %s)",
+               m_sending.c_str(), secondsText(m_storeCeiling.LimitMs()).c_str(), m_nStored, m_sending.c_str());
+    Abandon();
+    return false;
 }
 
 bool CFtpConnection::FinishStore() {
@@ -461,88 +479,81 @@ bool CFtpConnection::FinishStore() {
     // The rest queued goes out before the end of the data, which tells the
     // server the file is whole.
     shutdown(m_data, 1);
-    CDeadline deadline(m_limits.stallMs);
-    const int code = m_nTransferAnswer ? m_nTransferAnswer
-                                       : Answer(deadline, "waiting for the answer to STOR " + m_sending);
-    m_nTransferAnswer = 0;
+    const CDeadline deadline(m_limits.stallMs);
+    const int code = m_nTransferReply ? m_nTransferReply
+                                      : FinalReply(deadline, "waiting for the reply to STOR " + m_sending);
+    m_nTransferReply = 0;
     closeSocket(m_data);
     return ftpCompleted(code);
 }
 
 void CFtpConnection::AbortStore() {
     resetSocket(m_data);
-    if (m_nTransferAnswer || Broken()) {
-        m_nTransferAnswer = 0;
+    if (m_nTransferReply || Broken()) {
+        m_nTransferReply = 0;
         return;
     }
-    // Its answer, whatever it says, keeps the session in step for the clean-up.
-    CDeadline deadline(m_limits.stallMs);
-    Answer(deadline, "waiting for the answer to the cut upload of " + m_sending);
+    // Its reply, whatever it says, keeps the session in step for the clean-up.
+    const CDeadline deadline(m_limits.stallMs);
+    FinalReply(deadline, "waiting for the reply to the cut upload of " + m_sending);
 }
 
-bool CFtpConnection::List(CListingScan& scan) {
-    if (!StartTransfer("TYPE A", "LIST"))
+bool CFtpConnection::List(CListingScan& scan, const std::string& name) {
+    const std::string command = name.empty() ? "LIST" : "LIST " + name;
+    const CDeadline ceiling(m_limits.listingMs);
+    if (!StartTransfer("TYPE A", command))
         return false;
+    const std::string doing = "waiting for the reply to " + command;
     CDeadline stall(m_limits.stallMs);
-    CDeadline ceiling(m_limits.listingMs);
     bool ended = false;
     int code = 0;
-    for (;;) {
-        if (!m_answers.empty()) {
-            code = m_answers.front();
-            m_answers.pop_front();
-            if (ftpPreliminary(code))
-                code = 0;
-            stall.Restart();
-        }
-        if (code && ended)
-            break;
-        if (code && !ftpCompleted(code)) {
-            // Refused half-way: the listing is of no use.
-            CloseData();
-            return false;
-        }
-        if (Broken()) {
-            Abandon();
-            return false;
-        }
-        if (ceiling.Passed()) {
-            attemptLog("ftp: given up: the listing did not end within %s s (while receiving the listing)",
-                       seconds(ceiling.LimitMs()).c_str());
-            Abandon();
-            return false;
-        }
-        if (stall.Passed()) {
-            GiveUp(stall, ended ? "waiting for the answer to LIST" : "receiving the listing");
-            return false;
-        }
-        const DWORD wait = stall.Left() < ceiling.Left() ? stall.Left() : ceiling.Left();
-        bool controlReady = false, readable = false;
-        if (!WaitFor(ended ? INVALID_SOCKET : m_data, waitRead, wait, controlReady, readable))
-            return false;
-        if (controlReady)
-            ReadControl();
-        if (readable) {
-            char piece[readPiece];
-            const int got = recv(m_data, piece, sizeof piece, 0);
-            if (got > 0) {
-                scan.Add(piece, static_cast<size_t>(got));
-                stall.Restart();
-            } else if (got == 0) {
-                scan.End();
-                closeSocket(m_data);
-                ended = true;
-            } else if (const int error = WSAGetLastError(); error != WSAEWOULDBLOCK) {
-                attemptLog("ftp: receiving the listing failed: %s", errorWithName(static_cast<DWORD>(error)).c_str());
-                resetSocket(m_data);
-                CDeadline answer(m_limits.stallMs);
-                if (!code)
-                    Answer(answer, "waiting for the answer to LIST");
+    while (!code || !ended) {
+        const Event event = Await(CDeadline::Sooner(stall, ceiling), ended ? INVALID_SOCKET : m_data, waitRead, true);
+        if (event == replyWaiting) {
+            const int reply = TakeReply();
+            if (ftpPreliminary(reply))
+                continue;
+            code = reply;
+            if (!ftpCompleted(code)) {
+                // Refused half-way: the listing is of no use.
+                CloseData();
                 return false;
             }
+            continue;
+        }
+        if (event == timedOut && ceiling.Passed()) {
+            attemptLog("ftp: given up: the listing did not end within %s (while receiving the listing)",
+                       secondsText(ceiling.LimitMs()).c_str());
+            Abandon();
+            return false;
+        }
+        if (event == timedOut) {
+            GiveUp(stall, ended ? doing : "receiving the listing");
+            return false;
+        }
+        if (event == broken) {
+            Abandon();
+            return false;
+        }
+        char piece[readPiece];
+        const int got = recv(m_data, piece, sizeof piece, 0);
+        if (got > 0) {
+            scan.Add(piece, static_cast<size_t>(got));
+            m_dwLastProgress = GetTickCount();
+            stall.Restart();
+        } else if (got == 0) {
+            scan.End();
+            closeSocket(m_data);
+            ended = true;
+        } else if (const int error = WSAGetLastError(); error != WSAEWOULDBLOCK) {
+            attemptLog("ftp: receiving the listing failed: %s", errorWithName(static_cast<DWORD>(error)).c_str());
+            resetSocket(m_data);
+            if (!code)
+                FinalReply(CDeadline(m_limits.stallMs), doing);
+            return false;
         }
     }
-    return ftpCompleted(code);
+    return true;
 }
 
 void CFtpConnection::Quit() {
@@ -550,10 +561,9 @@ void CFtpConnection::Quit() {
         Abandon();
         return;
     }
-    if (Send("QUIT")) {
-        CDeadline deadline(m_limits.stallMs);
-        Answer(deadline, "waiting for the answer to QUIT");
-    }
+    const CDeadline deadline(m_limits.stallMs);
+    if (Send("QUIT", deadline))
+        FinalReply(deadline, "waiting for the reply to QUIT");
     CloseData();
     closeSocket(m_control);
 }

@@ -1,8 +1,10 @@
 // One FTP session with the handheld over Winsock, every wait bounded: the
 // control connection, and the active-mode data connection of one transfer at
-// a time. Progress is what the handheld does (a byte it accepts or sends, an
-// answer it gives); the session owns its sockets and is the only one to close
-// them. Non-blocking sockets and select, as Windows Sockets 1.1 has them.
+// a time. Progress is what the handheld does (a byte it accepts or sends, a
+// reply it gives); the session owns its sockets and is the only one to close
+// them. Non-blocking sockets and select, as Windows Sockets 1.1 has them; all
+// waiting is one loop (Await), which looks at its deadline between any two
+// pieces read, however fast they come.
 #pragma once
 
 #include <windows.h>
@@ -13,14 +15,19 @@
 
 #include "pc/link/FtpListing.h"
 #include "pc/link/FtpReply.h"
+#include "cmake/SystemFacts.h"
 
 struct FtpLimits {
     DWORD connectMs; // a connect
-    DWORD stallMs;   // a login, any answer, an upload or listing that moves no byte
+    DWORD stallMs;   // a login, any reply, an upload or listing that moves no byte
     DWORD listingMs; // one whole listing, however it moves
+    // The slowest an upload may average (bytes a second), however it moves.
+    DWORD slowestUploadRate = facts::ftpSlowestUploadBytesPerS;
+    // Preliminary replies to one command before the session is out of step.
+    int mostPreliminaryReplies = static_cast<int>(facts::ftpMostPreliminaryReplies);
 };
 
-// Time left until a limit, counted from a start that progress moves on.
+// A limit counted from a start that progress may move on.
 class CDeadline {
 public:
     explicit CDeadline(DWORD limitMs);
@@ -28,6 +35,8 @@ public:
     DWORD Left() const;
     bool Passed() const { return Left() == 0; }
     DWORD LimitMs() const { return m_dwLimitMs; }
+    // Whichever of the two runs out first.
+    static const CDeadline& Sooner(const CDeadline& a, const CDeadline& b) { return a.Left() <= b.Left() ? a : b; }
 
 private:
     DWORD m_dwStart;
@@ -46,43 +55,52 @@ public:
 
     // Connect, greeting, USER and PASS.
     bool LogIn(const std::string& user, const std::string& password);
-    // A command and its final answer's code; 0 when none came.
+    // A command and its final reply's code; 0 when none came.
     int Command(const std::string& line);
     // The session can no longer be trusted to answer: closed, silent, or out
     // of step. Nothing more is sent on it.
     bool Broken() const;
 
-    // An upload: TYPE I, PORT, STOR name, up to the data connection.
-    bool StartStore(const std::string& name);
+    // An upload of size bytes: TYPE I, PORT, STOR name, up to the data connection.
+    bool StartStore(const std::string& name, unsigned long long size);
     // Sends all of data while the handheld accepts it.
     bool SendData(const char* data, size_t size);
-    // The data connection's orderly end and the server's final answer.
+    // Bytes of name's upload (the current or last one) the data connection
+    // took; 0 when the last upload begun was of another name.
+    unsigned long long StoredBytes(const std::string& name) const { return name == m_sending ? m_nStored : 0; }
+    // The data connection's orderly end and the server's final reply.
     bool FinishStore();
     // An upload cut short: the data connection is reset, so that the server
-    // cannot take it for complete, and its answer is awaited.
+    // cannot take it for complete, and its reply is awaited.
     void AbortStore();
 
-    // TYPE A, PORT, LIST, the listing into scan and the final answer.
-    bool List(CListingScan& scan);
+    // TYPE A, PORT, LIST with the name (or the folder when none), the listing
+    // into scan and the final reply.
+    bool List(CListingScan& scan, const std::string& name);
 
-    // QUIT, its answer, and the connection's orderly end.
+    // QUIT, its reply, and the connection's orderly end.
     void Quit();
 
 private:
     enum Wait { waitRead = 1, waitWrite = 2 };
+    // How a wait ended.
+    enum Event { replyWaiting, socketReady, broken, timedOut };
 
     bool Connect();
-    bool Send(const std::string& line);
-    // Reads what the control connection holds; false once it has closed.
+    bool Send(const std::string& line, const CDeadline& deadline);
+    // Waits until a whole reply is waiting (when replies ends it), other is
+    // ready for otherWait, the session broke, or deadline passed, reading the
+    // control connection meanwhile.
+    Event Await(const CDeadline& deadline, SOCKET other, int otherWait, bool replies);
+    // One piece of what the control connection holds; false once it has closed.
     bool ReadControl();
-    // The next answer within deadline; 0 when none (the session then broken).
-    int Answer(CDeadline& deadline, const std::string& doing);
-    // Waits for the control connection, a listener or the data connection.
-    // False when select itself failed (the session then abandoned).
-    bool WaitFor(SOCKET other, int otherWait, DWORD ms, bool& controlReady, bool& otherReady);
+    int TakeReply();
+    // The next final reply within deadline; 0 when none (the session then broken).
+    int FinalReply(const CDeadline& deadline, const std::string& doing);
     bool OpenDataPort();
     bool StartTransfer(const std::string& typeCommand, const std::string& command);
-    bool AcceptData(const std::string& command);
+    bool AcceptData(const std::string& command, const CDeadline& deadline);
+    void TakeDataConnection();
     void GiveUp(const CDeadline& deadline, const std::string& doing);
     void Fail(const char* what, int error);
     void CloseData();
@@ -96,11 +114,15 @@ private:
     SOCKET m_data;
     CFtpLineBuffer m_lines;
     CFtpReply m_reply;
-    std::deque<int> m_answers; // codes of whole answers not yet taken
-    int m_nTransferAnswer;     // an upload's answer that came before its end
-    int m_nLoggedLines;        // of the answer being read
+    std::deque<int> m_replies; // codes of whole replies not yet taken
+    int m_nPreliminary;        // preliminary replies since the last command
+    int m_nTransferReply;      // an upload's reply that came before its end
+    int m_nLoggedLines;        // of the reply being read
     std::string m_sending;     // the name being uploaded
-    bool m_bControlClosed;
+    CDeadline m_storeCeiling;  // the whole upload's
+    unsigned long long m_nStored;
+    DWORD m_dwLastProgress; // when the handheld last sent or took a byte
+    bool m_bBroken;
 };
 
 // "ftp > LINE", with a password shown as stars.

@@ -1,32 +1,35 @@
 #include "pc/link/FtpReply.h"
 
-#include <cstdio>
+#include <algorithm>
 
 CFtpLineBuffer::CFtpLineBuffer() : m_nAt(0), m_bCut(false) {}
 
 void CFtpLineBuffer::Add(const char* data, size_t size) { m_pending.append(data, size); }
 
-bool CFtpLineBuffer::TakeLine(std::string& line) {
-    while (m_nAt < m_pending.size()) {
-        const char c = m_pending[m_nAt++];
-        if (c == '\n') {
-            if (!m_bCut && !m_line.empty() && m_line.back() == '\r')
-                m_line.pop_back();
-            line.swap(m_line);
-            m_line.clear();
-            m_bCut = false;
-            m_pending.erase(0, m_nAt);
-            m_nAt = 0;
-            return true;
-        }
-        if (m_line.size() < longestLine)
-            m_line += c;
-        else
-            m_bCut = true;
+bool CFtpLineBuffer::TakeLine(std::string& line, bool& cut) {
+    const size_t end = m_pending.find('\n', m_nAt);
+    const size_t stop = end == std::string::npos ? m_pending.size() : end;
+    const size_t take = std::min(longestLine - m_line.size(), stop - m_nAt);
+    m_line.append(m_pending, m_nAt, take);
+    if (stop - m_nAt > take)
+        m_bCut = true;
+    if (end == std::string::npos) {
+        m_pending.clear();
+        m_nAt = 0;
+        return false;
     }
-    m_pending.clear();
-    m_nAt = 0;
-    return false;
+    m_nAt = end + 1;
+    if (m_nAt == m_pending.size()) {
+        m_pending.clear();
+        m_nAt = 0;
+    }
+    if (!m_bCut && !m_line.empty() && m_line.back() == '\r')
+        m_line.pop_back();
+    cut = m_bCut;
+    line.swap(m_line);
+    m_line.clear();
+    m_bCut = false;
+    return true;
 }
 
 namespace {
@@ -64,26 +67,4 @@ bool CFtpReply::AddLine(const std::string& line) {
     }
     // Inside a multi-line reply any line is text, unless it is the last.
     return code == m_nCode && after == ' ';
-}
-
-std::string printableLine(const std::string& line) {
-    std::string shown;
-    for (unsigned char c : line) {
-        if (c < 0x20 || c > 0x7E) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            shown += escaped;
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    return shown;
-}
-
-std::string portArgument(unsigned long address, unsigned short port) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%lu,%lu,%lu,%lu,%u,%u", (address >> 24) & 0xFF, (address >> 16) & 0xFF,
-                  (address >> 8) & 0xFF, address & 0xFF, static_cast<unsigned>(port >> 8),
-                  static_cast<unsigned>(port & 0xFF));
-    return text;
 }

@@ -14,8 +14,13 @@ public:
 
     CFtpLineBuffer();
     void Add(const char* data, size_t size);
-    // The next whole line, if one has arrived.
-    bool TakeLine(std::string& line);
+    // The next whole line, if one has arrived; cut tells whether it was longer
+    // than longestLine, so that what it kept is not all of it.
+    bool TakeLine(std::string& line, bool& cut);
+    bool TakeLine(std::string& line) {
+        bool cut = false;
+        return TakeLine(line, cut);
+    }
 
 private:
     std::string m_pending; // bytes after the last line taken
@@ -45,11 +50,3 @@ private:
 inline bool ftpPreliminary(int code) { return code >= 100 && code < 200; }
 inline bool ftpCompleted(int code) { return code >= 200 && code < 300; }
 inline bool ftpIntermediate(int code) { return code >= 300 && code < 400; }
-
-// A line as a person can read it in a log: control characters and bytes
-// above 126 as \xNN.
-std::string printableLine(const std::string& line);
-
-// The argument of PORT: an IPv4 address and a port, both in host order, as
-// six comma-separated numbers.
-std::string portArgument(unsigned long address, unsigned short port);

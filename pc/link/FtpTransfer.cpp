@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "pc/link/AppPath.h"
 #include "pc/link/AttemptLog.h"
@@ -37,38 +39,106 @@ private:
     HANDLE m_hFile;
 };
 
-bool deleteOn(CFtpConnection& ftp, RemoteCleanup cleanup) {
-    // The answers are not examined: a file that is not there is as good as deleted.
-    ftp.Command(std::string("DELE ") + packageName);
+// What this attempt sent of one remote file, for the log of a clean-up.
+struct SentFile {
+    const char* name;
+    unsigned long long sent; // bytes the data connection took
+    unsigned long long size;
+    bool started; // an upload of it began in this attempt
+};
+
+// "300000 of 300000 bytes of it sent", "nothing of it sent by this attempt"
+std::string howMuchSent(const SentFile& file) {
+    if (!file.started)
+        return "nothing of it sent by this attempt";
+    return std::to_string(file.sent) + " of " + std::to_string(file.size) + " bytes of it sent";
+}
+
+// The files a clean-up deletes, in order, and the reply to each deletion
+// (0: none came; -1: never sent).
+struct Deletions {
+    std::vector<SentFile> files;
+    std::vector<int> replies;
+};
+
+Deletions deletionsFor(RemoteCleanup cleanup, const SentFile& package, const SentFile& image) {
+    Deletions d;
+    if (cleanup != deleteNothing)
+        d.files.push_back(package);
     if (cleanup == deletePackageAndImage)
-        ftp.Command(std::string("DELE ") + imageName);
+        d.files.push_back(image);
+    d.replies.assign(d.files.size(), -1);
+    return d;
+}
+
+bool deleteOn(CFtpConnection& ftp, Deletions& d) {
+    for (size_t i = 0; i < d.files.size(); ++i)
+        if (!ftpCompleted(d.replies[i]) && !ftp.Broken())
+            d.replies[i] = ftp.Command(std::string("DELE ") + d.files[i].name);
     return !ftp.Broken();
 }
 
-void cleanUp(CFtpConnection& ftp, RemoteCleanup cleanup, unsigned long address, const FtpLimits& limits) {
-    if (cleanup == deleteNothing || (!ftp.Broken() && deleteOn(ftp, cleanup)))
-        return;
-    // Nothing more goes through the failed session, which is reset before
-    // the handheld, which may take one session per client, sees the next.
-    ftp.Quit();
-    attemptLog("ftp: clean-up on a new connection");
-    CFtpConnection sweep(address, facts::ftpPort, limits);
-    if (sweep.LogIn(ftpUser, ftpPassword) && ftpCompleted(sweep.Command(std::string("CWD ") + remoteDirectory)))
-        deleteOn(sweep, cleanup);
-    sweep.Quit();
+// What a clean-up may have left: a file whose deletion was refused, or not
+// sent or not answered because the handheld could no longer be reached.
+void logWhatMayRemain(const Deletions& d) {
+    for (size_t i = 0; i < d.files.size(); ++i) {
+        const int reply = d.replies[i];
+        if (ftpCompleted(reply))
+            continue;
+        std::string why = reply > 0    ? "its deletion was refused (" + std::to_string(reply) + ")"
+                          : reply == 0 ? "its deletion got no reply"
+                                       : "its deletion could not be sent: the handheld could not be reached";
+        attemptLog("transfer: %s may remain on the handheld: %s; %s", d.files[i].name, why.c_str(),
+                   howMuchSent(d.files[i]).c_str());
+    }
 }
 
+void cleanUp(CFtpConnection& ftp, Deletions& d, unsigned long address, const FtpLimits& limits) {
+    if (d.files.empty())
+        return;
+    // The answers are not judged: a file that is not there is as good as
+    // deleted. What could not be deleted is logged.
+    if (ftp.Broken() || !deleteOn(ftp, d)) {
+        // Nothing more goes through the failed session, which is reset before
+        // the handheld, which may take one session per client, sees the next.
+        ftp.Quit();
+        attemptLog("ftp: clean-up on a new connection");
+        CFtpConnection sweep(address, facts::ftpPort, limits);
+        if (sweep.LogIn(ftpUser, ftpPassword) && ftpCompleted(sweep.Command(std::string("CWD ") + remoteDirectory)))
+            deleteOn(sweep, d);
+        sweep.Quit();
+    }
+    logWhatMayRemain(d);
+}
+
+// The size the handheld lists for name: a listing of the name itself, one
+// line however full Documents is; of the whole folder where the server's
+// answer to that holds no entry of it.
 bool remoteSizeIs(CFtpConnection& ftp, const char* name, const std::wstring& localPath) {
-    CListingScan scan(name, remoteDirectory);
-    if (!ftp.List(scan))
+    CListingScan named(name, remoteDirectory);
+    const bool listed = ftp.List(named, name);
+    if (ftp.Broken())
         return false;
+    CListingScan folder(name, remoteDirectory);
+    const CListingScan* scan = &named;
+    if (!listed || named.Entries() == 0) {
+        attemptLog("ftp: the listing of %s holds no entry of it: listing Documents", name);
+        if (!ftp.List(folder, ""))
+            return false;
+        scan = &folder;
+    }
     unsigned long long localSize = 0;
     const bool local = listedFileSize(localPath, localSize);
-    if (!scan.Found())
+    if (scan->Entries() == 0)
         attemptLog("ftp: listed %s: not in Documents", name);
+    else if (scan->Entries() > 1)
+        attemptLog("ftp: listed %s: %d entries of that name in Documents, so which is the one sent cannot be told",
+                   name, scan->Entries());
+    else if (!scan->Found())
+        attemptLog("ftp: listed %s: in Documents, but not as a plain file", name);
     else
-        attemptLog("ftp: listed %s: %llu bytes on the handheld, %llu bytes here", name, scan.Size(), localSize);
-    return local && scan.Found() && scan.Size() == localSize;
+        attemptLog("ftp: listed %s: %llu bytes on the handheld, %llu bytes here", name, scan->Size(), localSize);
+    return local && scan->Found() && scan->Size() == localSize;
 }
 
 class CTransfer {
@@ -78,7 +148,8 @@ public:
               const ProgressTarget& progress,
               const FtpLimits& limits)
         : m_address(inet_addr(serverAddress.c_str())), m_programDir(programDir), m_progress(progress), m_limits(limits),
-          m_ftp(m_address, facts::ftpPort, limits) {}
+          m_ftp(m_address, facts::ftpPort, limits), m_package{packageName, 0, 0, false}, m_image{imageName, 0, 0,
+                                                                                                 false} {}
 
     BOOL Run() {
         if (!m_ftp.LogIn(ftpUser, ftpPassword))
@@ -97,12 +168,21 @@ public:
             packageSize > largestTransfer || imageSize > largestTransfer - packageSize || packageSize + imageSize == 0)
             return FailedAt("the local files", deletePackage);
         const long long total = static_cast<long long>(packageSize + imageSize);
+        m_package.size = packageSize;
+        m_image.size = imageSize;
 
-        if (!UploadFile(m_ftp, packagePath, packageName, m_progress, packageSize, total, 0))
+        m_package.started = true;
+        const BOOL packageSent = UploadFile(m_ftp, packagePath, packageName, m_progress, packageSize, total, 0);
+        m_package.sent = m_ftp.StoredBytes(packageName);
+        if (!packageSent)
             return FailedAt("the package upload", deletePackage);
         if (!remoteSizeIs(m_ftp, packageName, packagePath))
             return FailedAt("the package check", deletePackage);
-        if (!UploadFile(m_ftp, imagePath, imageName, m_progress, imageSize, total, static_cast<long long>(packageSize)))
+        m_image.started = true;
+        const BOOL imageSent = UploadFile(m_ftp, imagePath, imageName, m_progress, imageSize, total,
+                                          static_cast<long long>(packageSize));
+        m_image.sent = m_ftp.StoredBytes(imageName);
+        if (!imageSent)
             return FailedAt("the image upload", deletePackageAndImage);
         if (!remoteSizeIs(m_ftp, imageName, imagePath))
             return FailedAt("the image check", deletePackageAndImage);
@@ -114,7 +194,8 @@ public:
 
 private:
     BOOL FailedAt(const char* step, RemoteCleanup cleanup) {
-        cleanUp(m_ftp, cleanup, m_address, m_limits);
+        Deletions deletions = deletionsFor(cleanup, m_package, m_image);
+        cleanUp(m_ftp, deletions, m_address, m_limits);
         m_ftp.Quit();
         attemptLog("transfer: failed at %s", step);
         return FALSE;
@@ -125,6 +206,8 @@ private:
     ProgressTarget m_progress;
     FtpLimits m_limits;
     CFtpConnection m_ftp;
+    SentFile m_package;
+    SentFile m_image;
 };
 
 } // namespace
@@ -141,7 +224,7 @@ BOOL UploadFile(CFtpConnection& connection,
         attemptLog("transfer: opening %s here failed: %s", remoteName.c_str(), errorWithName(GetLastError()).c_str());
         return FALSE;
     }
-    if (!connection.StartStore(remoteName))
+    if (!connection.StartStore(remoteName, fileSize))
         return FALSE;
 
     // The file must still be as large as it was sized: what is sent and what

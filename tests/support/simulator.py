@@ -8,6 +8,8 @@ import sys
 
 import sim
 from sim.bridge import PORT as BRIDGE_PORT, SHIPPED_PASSWORD
+# The bridge's answer to a command carried out, for tests that read its log.
+from sim.commands import COMMAND_OKAY  # noqa: F401
 from sim.ftp_server import PORT as FTP_PORT, USER
 from sim.loopback import AUTO
 

@@ -4,9 +4,12 @@ Windows build; every build stamped with the commit's time.
 
 Each preset is configured afresh: a release is built from the presets' values
 and the release's own settings alone, whatever a build folder held before
-(a kernel release given by hand, say)."""
+(a kernel release given by hand, say), and in an environment of its own:
+the maintainer's CFLAGS, CXX, CMAKE_... or compiler search paths do not
+reach what ships."""
 
 import os
+import re
 import subprocess
 import sys
 
@@ -19,8 +22,30 @@ PACKAGE = ("handheld", "romwright_package", "device/package/{package_file}")
 SHIPPED_EXE = ("windows", "romwright", "pc/app/romwright.exe")
 
 
+# What the builds see of the maintainer's environment; every other variable
+# (flags, compilers, search paths, CMake's own) is left out.
+PASSED_ON = ("HOME", "USER", "LOGNAME", "TMPDIR", "TERM")
+# Debian's tools, as scripts/setup installs them, before anything of the shell's.
+SYSTEM_PATH = "/usr/sbin:/usr/bin:/sbin:/bin"
+# Worth a word when set: what would have changed the programs' bytes.
+SAID_WHEN_LEFT_OUT = re.compile(r"FLAGS$|^(CC|CXX|CPP|LD|AR|AS|RC|CPATH|C_INCLUDE_PATH|CPLUS_INCLUDE_PATH|"
+                                r"LIBRARY_PATH|GCC_EXEC_PREFIX|COMPILER_PATH|PKG_CONFIG_.*|CMAKE_.*)$")
+
+
 class BuildFailed(Exception):
     pass
+
+
+def build_environment(environ, epoch):
+    """The environment every build runs in."""
+    env = {name: environ[name] for name in PASSED_ON if name in environ}
+    env.update(PATH=SYSTEM_PATH, SOURCE_DATE_EPOCH=str(epoch), CMAKE_BUILD_PARALLEL_LEVEL=_jobs())
+    return env
+
+
+def left_out(environ):
+    """The names of the maintainer's settings the builds do not see."""
+    return sorted(name for name in environ if SAID_WHEN_LEFT_OUT.search(name))
 
 
 def _jobs():
@@ -54,16 +79,18 @@ def cache_value(preset, name):
 class Builder:
     def __init__(self, epoch, settings=None):
         """settings: {preset: {cache variable: value}} the release sets."""
-        self.env = dict(os.environ, SOURCE_DATE_EPOCH=str(epoch))
+        self.env = build_environment(os.environ, epoch)
         self.epoch = epoch
         self.settings = settings or {}
         self.configured = set()
 
+    # Installing may need the maintainer's proxy or sudo: the whole environment.
     def setup(self):
-        _run([os.path.join(REPO, "scripts", "setup")], "the packages (scripts/setup)", self.env)
+        _run([os.path.join(REPO, "scripts", "setup"), "--release"], "the packages (scripts/setup --release)",
+             os.environ)
 
     def sysroot(self):
-        _run([os.path.join(REPO, "scripts", "make-sysroot")], "the armel sysroot", self.env)
+        _run([os.path.join(REPO, "scripts", "make-sysroot")], "the armel sysroot", os.environ)
 
     def build(self, step, **names):
         preset, target, output = step

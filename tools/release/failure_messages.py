@@ -22,7 +22,9 @@ PC_MESSAGES = [
      "Then click Update again."),
     ("IDS_COPY_FAILED",
      "The PC reached the handheld but could not copy both files to it, or the handheld did not keep them "
-     "whole. What was copied has been removed again.",
+     "whole. What was copied has been removed again, unless the PC could no longer reach the "
+     "handheld: then it stays until the next attempt (see \"If the handheld is taken away during the "
+     "copy\").",
      "Free at least 17 MB in the handheld's internal storage, keep the handheld in the docking station, "
      "and click Update again. If Windows Firewall blocks romwright.exe, allow it: the copy runs over a "
      "connection that the handheld opens to the PC."),

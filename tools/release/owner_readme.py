@@ -46,11 +46,34 @@ def wrapped(prose):
                          break_on_hyphens=False, break_long_words=False)
 
 
+def _template_text():
+    with open(TEMPLATE, encoding="ascii") as f:
+        return f.read()
+
+
+def room_for(name):
+    """The most characters the setting $name can have with every line of the
+    read-me that holds it within WIDTH."""
+    lines = [line for line in _template_text().split("\n") if f"${name}" in line]
+    if any("$" in line.replace(f"${name}", "") for line in lines):
+        raise ReadmeError(f"a line of {TEMPLATE} holds ${name} beside another setting")
+    return WIDTH - max(len(line) - len(name) - 1 for line in lines)
+
+
+def needs_table(needs):
+    """[(what, needed)] as indented lines, each need wrapped under its column."""
+    column = INDENT + " " * (max(len(what) for what, _ in needs) + 3)
+    return "\n".join(textwrap.fill(needed, width=WIDTH, initial_indent=(INDENT + what + ":").ljust(len(column)),
+                                    subsequent_indent=column, break_on_hyphens=False, break_long_words=False)
+                      for what, needed in needs)
+
+
 def compose(versions, strings, resource_header, device_program, left_on_handheld, facts):
     """versions: firmware, package, pc, commit, kernel (release), support
-    (address). strings: the exe's string table by number. left_on_handheld:
-    the bytes both files take in Documents. Returns the read-me with Windows
-    line breaks, ASCII only, no line wider than WIDTH."""
+    (address), needs (what the handheld's program needs, [(what, needed)]).
+    strings: the exe's string table by number. left_on_handheld: the bytes
+    both files take in Documents. Returns the read-me with Windows line
+    breaks, ASCII only, no line wider than WIDTH."""
     ids = resource_ids(resource_header)
 
     def text(name):
@@ -59,8 +82,7 @@ def compose(versions, strings, resource_header, device_program, left_on_handheld
             raise ReadmeError(f"romwright.exe has no string {name}")
         return value
 
-    with open(TEMPLATE, encoding="ascii") as f:
-        template = string.Template(f.read())
+    template = string.Template(_template_text())
     try:
         readme = template.substitute(
             firmware_version=versions["firmware"],
@@ -72,6 +94,7 @@ def compose(versions, strings, resource_header, device_program, left_on_handheld
             commit=versions["commit"],
             kernel_release=versions["kernel"],
             support_url=versions["support"],
+            device_needs=needs_table(versions["needs"]),
             left_size=f"{left_on_handheld / 1e6:.1f}",
             remote_folder=facts.REMOTE_FOLDER,
             launcher_category=facts.LAUNCHER_CATEGORY,

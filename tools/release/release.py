@@ -1,18 +1,18 @@
 """Makes the release a firmware maintainer hands to owners: a folder and a zip
 under build/release/, the same bytes from the same commit and firmware.
 
-    release.py --payload FILE --rom-version X.Y --support-url URL
-    release.py --image FILE [--rom-version X.Y] --support-url URL
+    release.py --payload FILE --rom-version X.YY --support-url URL
+    release.py --image FILE [--rom-version X.YY] --support-url URL
 
-The image is verified before anything is written; every refusal is one line,
-and nothing of a failed run is left under build/release/. A summary of what
-goes out is printed before the release is written."""
+The options and the image are checked before the shipped programs are built;
+every refusal is one line, and nothing of a failed run is left under
+build/release/. A summary of what goes out is printed before the release is
+written."""
 
 import argparse
 import hashlib
 import json
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -21,15 +21,14 @@ import tempfile
 # The repository, not this folder, is where imports start.
 sys.path[0] = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from tools.release import (builds, licences, owner_readme, package_contents, pe_resources,  # noqa: E402
-                           release_zip, support_address)
+from tools.release import (builds, device_needs, firmware_version, licences, owner_readme,  # noqa: E402
+                           package_contents, pe_resources, release_zip, support_address)
 
 REPO = builds.REPO
 RELEASES = os.path.join(REPO, "build", "release")
 RELEASE_NAME = "QV-7300-ROM-{version}"
 RESOURCE_HEADER = os.path.join(REPO, "pc", "res", "resource.h")
 SUMS = "SHA256SUMS"
-ROM_VERSION = re.compile(r"^([0-9A-Fa-f]{1,2})\.([0-9A-Fa-f]{1,2})$")
 
 
 class Refused(Exception):
@@ -48,12 +47,16 @@ def parse(argv):
     source = parser.add_mutually_exclusive_group(required=True)
     source.add_argument("--payload", metavar="FILE", help="firmware content, as romimage build takes it")
     source.add_argument("--image", metavar="FILE", help="a finished update image (ospack.vrom)")
-    parser.add_argument("--rom-version", metavar="X.Y",
-                        help="the firmware version; needed with --payload, checked against the image with --image")
+    parser.add_argument("--rom-version", metavar="X.YY",
+                        help="the firmware version, decimal with two digits after the point (1.40, 2.05); "
+                             "needed with --payload, checked against the image with --image")
     parser.add_argument("--support-url", metavar="URL", required=True,
-                        help="the maker's support site, for the welcome text and the read-me (https:// or http://)")
+                        help="the maker's support site, for the welcome text and the read-me: https:// or "
+                             f"http://, at most {support_address.LONGEST} characters")
     parser.add_argument("--allow-short-payload", action="store_true",
                         help="with --payload: take one under 8 MiB, half the flash, all the same")
+    parser.add_argument("--replace", action="store_true",
+                        help="replace an earlier release of this version whose zip holds other content")
     args = parser.parse_args(argv)
     if args.payload is not None and args.rom_version is None:
         parser.error("--payload needs --rom-version")
@@ -62,8 +65,9 @@ def parse(argv):
     refused_address = support_address.refusal(args.support_url)
     if refused_address:
         parser.error(refused_address)
-    if args.rom_version is not None and not ROM_VERSION.match(args.rom_version):
-        parser.error(f"bad version '{args.rom_version}': two hexadecimal parts of one or two digits, such as 1.30")
+    refused_version = args.rom_version is not None and firmware_version.refusal(args.rom_version)
+    if refused_version:
+        parser.error(refused_version)
     given = args.payload if args.payload is not None else args.image
     what = "payload" if args.payload is not None else "image"
     if os.path.exists(given) and not os.path.isfile(given):
@@ -71,11 +75,6 @@ def parse(argv):
     if not os.path.isfile(given):
         parser.error(f"no {what} file at {given}")
     return args
-
-
-def version_code(text):
-    major, minor = ROM_VERSION.match(text).groups()
-    return int(major, 16) << 8 | int(minor, 16)
 
 
 def git(*args):
@@ -101,7 +100,7 @@ def make_image(args, romimage, path):
 
 
 def verified_version(romimage, path, shown_as, wanted):
-    """The image's version as the PC updater shows it, once romimage verify
+    """The image's version, two digits after the point, once romimage verify
     accepts the image and its version is the one asked for."""
     checked = subprocess.run([romimage, "verify", "--json", path], capture_output=True, text=True)
     if checked.returncode not in (0, 1):
@@ -112,17 +111,42 @@ def verified_version(romimage, path, shown_as, wanted):
                     for side, who in (("pc", "PC updater"), ("device", "handheld"))
                     if report[side]["verdict"] != "accepted"]
         raise Refused(f"{shown_as} refused: {'; '.join(refusals)}")
-    if wanted is not None and version_code(wanted) != report["version_code"]:
-        raise Refused(f"{shown_as} holds firmware version {report['version']}, not {wanted}")
-    return report["version"]
+    stored = report["version_code"]
+    if wanted is not None and firmware_version.code(wanted) != stored:
+        raise Refused(f"{shown_as} holds firmware version {firmware_version.read_as(stored)}, not {wanted}")
+    if not firmware_version.is_decimal(stored):
+        raise Refused(f"{shown_as} holds version code 0x{stored:04X}, which reads as "
+                      f"{firmware_version.read_as(stored)}: {firmware_version.RULE}")
+    return firmware_version.read_as(stored)
+
+
+def earlier_release(name):
+    """The zip of an earlier release of this name, or None."""
+    path = os.path.join(RELEASES, name + ".zip")
+    return path if os.path.isfile(path) else None
+
+
+def check_earlier_image(args, name, image, facts):
+    """Refuses, before anything is built, to replace a release of the same
+    version that ships another firmware."""
+    earlier = earlier_release(name)
+    if earlier is None or args.replace:
+        return
+    with open(image, "rb") as f:
+        ours = hashlib.sha256(f.read()).hexdigest()
+    if release_zip.member_sha256(earlier, f"{name}/{facts.IMAGE_FILE_NAME}") != ours:
+        raise Refused(f"{os.path.relpath(earlier, REPO)} holds another firmware of version {name.split('-')[-1]}: "
+                      "give --replace to replace it, or release under another version")
 
 
 def sha256_sums(folder, names):
     lines = []
     for name in sorted(names):
         with open(os.path.join(folder, name), "rb") as f:
-            lines.append(f"{hashlib.sha256(f.read()).hexdigest()}  {name}\r\n")
-    # Windows line breaks, for Notepad; sha256sum -c reads them as well.
+            lines.append(f"{hashlib.sha256(f.read()).hexdigest()}  {name}\n")
+    # Bare line feeds: Perl's shasum -c (macOS, Debian) takes a carriage
+    # return for part of the name. Windows owners check with the read-me's
+    # commands, which read these lines as they are.
     return "".join(lines).encode("ascii")
 
 
@@ -131,10 +155,11 @@ def owners_readme(exe, package, image, version, settings, facts):
         program = f.read()
     with open(RESOURCE_HEADER, encoding="ascii") as f:
         resource_header = f.read()
-    versions = {"firmware": version, "package": package_contents.control_fields(package)["Version"],
-                "pc": pe_resources.file_version(program), **settings}
-    left_on_handheld = os.path.getsize(package) + os.path.getsize(image)
+    control = package_contents.control_fields(package)
     device_program = package_contents.installed_file(package, f"{facts.PROGRAM_FOLDER}/{facts.PROGRAM_NAME}")
+    versions = {"firmware": version, "package": control["Version"], "pc": pe_resources.file_version(program),
+                "needs": device_needs.needs(device_program, control.get("Depends", "")), **settings}
+    left_on_handheld = os.path.getsize(package) + os.path.getsize(image)
     return owner_readme.compose(versions, pe_resources.string_table(program), resource_header, device_program,
                                 left_on_handheld, facts)
 
@@ -185,6 +210,10 @@ def assemble(args, staging):
     """Builds, checks and writes the release's folder and zip into staging;
     returns the release's name."""
     commit, epoch = release_commit()
+    ignored = builds.left_out(os.environ)
+    if ignored:
+        print(f"release: the builds do not see {', '.join(ignored)} of the environment: a release is made from "
+              "the tree and its options alone", file=sys.stderr)
     # The PC updater names the commit in its log's header.
     builder = builds.Builder(epoch, settings={"windows": {"ROMWRIGHT_SUPPORT_URL": args.support_url,
                                                           "ROMWRIGHT_RELEASE_COMMIT": commit}})
@@ -198,6 +227,7 @@ def assemble(args, staging):
     shown_as = args.image if args.image is not None else facts.IMAGE_FILE_NAME
     version = verified_version(romimage, image, shown_as, args.rom_version)
     name = RELEASE_NAME.format(version=version)
+    check_earlier_image(args, name, image, facts)
 
     builder.sysroot()
     package = builder.build(builds.PACKAGE, package_file=facts.PACKAGE_FILE_NAME)
@@ -222,9 +252,16 @@ def assemble(args, staging):
     return name
 
 
-def publish(staging, name):
+def publish(args, staging, name):
     """Moves the finished folder and zip into build/release/, each replacing
-    an earlier one of the same name in one rename."""
+    an earlier one of the same name in one rename; an earlier zip of other
+    bytes only with --replace."""
+    earlier = earlier_release(name)
+    if earlier is not None and not args.replace:
+        with open(earlier, "rb") as old, open(os.path.join(staging, name + ".zip"), "rb") as new:
+            if old.read() != new.read():
+                raise Refused(f"{os.path.relpath(earlier, REPO)} holds the same firmware but other files (another "
+                              "commit or support address): give --replace to replace it")
     os.makedirs(RELEASES, exist_ok=True)
     folder = os.path.join(RELEASES, name)
     if os.path.lexists(folder):
@@ -243,9 +280,9 @@ def main(argv):
     staging = tempfile.mkdtemp(prefix="release-staging-", dir=os.path.join(REPO, "build"))
     try:
         name = assemble(args, staging)
-        zip_path = publish(staging, name)
+        zip_path = publish(args, staging, name)
     except (Refused, builds.BuildFailed, owner_readme.ReadmeError, licences.MissingLicence,
-            pe_resources.NotAProgram) as refusal:
+            pe_resources.NotAProgram, device_needs.NeedsUnknown) as refusal:
         print(f"release: {refusal}; no release made", file=sys.stderr)
         return 1
     finally:

@@ -2,6 +2,7 @@
 order with one fixed time and fixed attributes, whatever the files on disk
 say about when and by whom they were made."""
 
+import hashlib
 import os
 import stat
 import time
@@ -37,3 +38,12 @@ def write_zip(path, folder, top, modes, epoch):
             info.compress_type = zipfile.ZIP_DEFLATED
             with open(os.path.join(folder, name), "rb") as f:
                 archive.writestr(info, f.read(), compresslevel=9)
+
+
+def member_sha256(path, member):
+    """The SHA-256 of one member of a zip, or None when it cannot be read."""
+    try:
+        with zipfile.ZipFile(path) as archive:
+            return hashlib.sha256(archive.read(member)).hexdigest()
+    except (OSError, KeyError, zipfile.BadZipFile):
+        return None

@@ -4,10 +4,12 @@ what the welcome text or the build does with it."""
 
 import re
 
+from tools.release import owner_readme
+
 # The welcome text is a format (% has a meaning there); a ";" would split the
 # build's list of settings; the read-me's lines are at most 78 columns, and
-# the address stands on one of them.
-LONGEST = 70
+# the address stands whole on its lines there.
+LONGEST = owner_readme.room_for("support_url")
 SCHEME = re.compile(r"https?://", re.I)
 HOST = re.compile(r"[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)*"
                    r"(?::[0-9]{1,5})?\Z")
@@ -45,5 +47,5 @@ def refusal(url):
     if not REST.match(slash + path):
         return f"{bad}: it holds characters an address cannot hold"
     if len(url) > LONGEST:
-        return f"{bad}: longer than {LONGEST} characters, more than fits a line of the read-me"
+        return f"{bad}: it is {len(url)} characters, longer than the {LONGEST} that fit its line in the read-me"
     return None

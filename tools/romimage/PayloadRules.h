@@ -1,5 +1,7 @@
 // What romimage build refuses to make from a payload, because the image would
-// hurt an owner: no firmware in it, or firmware the record would overwrite.
+// hurt an owner: no firmware in it (nothing but zeros or erased flash), a
+// file that is not raw firmware (compressed, an archive, an update image
+// already), or firmware the record would overwrite.
 #pragma once
 
 #include <string>

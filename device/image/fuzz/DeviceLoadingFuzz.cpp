@@ -7,8 +7,14 @@
 // lengthOf), then 24 bytes laid at the record place and bytes laid from offset
 // 0 (at most 4 KiB); the rest of a regular file is a hole that reads as zero.
 //
+// After each input, the loading has left no descriptor open that it did not
+// have before it began: only what it opens is counted, since the sanitizers'
+// runtime opens descriptors of its own between inputs (the pipes to
+// llvm-symbolizer, the first time libFuzzer names a newly covered function).
+//
 // Built with ROMWRIGHT_WITHOUT_OPENAT2, the kernel answers openat2 with ENOSYS,
 // as an emulator's user mode may: the opening then walks the path itself.
+#include <dirent.h>
 #include <fcntl.h>
 #ifdef ROMWRIGHT_WITHOUT_OPENAT2
 #include <linux/filter.h>
@@ -24,11 +30,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "device/image/UpdateImage.h"
 
@@ -40,12 +48,34 @@ std::string root;
 std::string outside;
 std::string insideFile;
 std::string platformLogPath;
-int freeDescriptor = -1;
 
-int lowestFreeDescriptor() {
-    int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ::close(fd);
-    return fd;
+// Every descriptor open now but the listing's own, in ascending order.
+std::vector<int> openDescriptors() {
+    std::vector<int> open;
+    DIR* listing = ::opendir("/proc/self/fd");
+    if (!listing)
+        std::abort();
+    while (const dirent* entry = ::readdir(listing)) {
+        const int fd = std::atoi(entry->d_name);
+        if (entry->d_name[0] != '.' && fd != ::dirfd(listing))
+            open.insert(std::lower_bound(open.begin(), open.end(), fd), fd);
+    }
+    ::closedir(listing);
+    return open;
+}
+
+// Names what the loading left open, and what it closed that it never opened.
+void reportDescriptors(const std::vector<int>& before, const std::vector<int>& after) {
+    for (int fd : after)
+        if (!std::binary_search(before.begin(), before.end(), fd)) {
+            char link[64], target[256] = {};
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+            (void)::readlink(link, target, sizeof target - 1);
+            std::fprintf(stderr, "the loading left descriptor %d open: %s\n", fd, target);
+        }
+    for (int fd : before)
+        if (!std::binary_search(after.begin(), after.end(), fd))
+            std::fprintf(stderr, "the loading closed descriptor %d, which it had not opened\n", fd);
 }
 
 void removeFolder() {
@@ -278,7 +308,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::abort();
     writeBytes(insideFile, fullImageSize, nullptr, 0, nullptr, 0);
     setenv("ROMWRIGHT_DEVICE_ROOT", root.c_str(), 1);
-    freeDescriptor = lowestFreeDescriptor();
     return 0;
 }
 
@@ -302,7 +331,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Planted second = plant(facts::secondaryImagePath, laidSecond, secondKind, length, data, recordBytes, region,
                            regionBytes);
 
+    const std::vector<int> openBefore = openDescriptors();
     ImageLoadResult result = loadUpdateImage();
+    const std::vector<int> openAfter = openDescriptors();
+    if (openAfter != openBefore) {
+        reportDescriptors(openBefore, openAfter);
+        std::abort();
+    }
 
     const Planted* used = first.opens ? &first : second.opens ? &second : nullptr;
     ImageLoadResult expected = used ? expectedLoad(*used, data, recordBytes, region, regionLaid)
@@ -316,8 +351,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Planted* p : {&first, &second})
         if (p->socketFd >= 0)
             ::close(p->socketFd);
-    if (lowestFreeDescriptor() != freeDescriptor)
-        std::abort();
 
     // The buffer is zero again wherever a file's bytes were laid.
     std::memset(imageBuffer, 0, regionLaid);

@@ -31,18 +31,24 @@ static bool readStoredBlob(std::vector<BYTE>& blob) {
     return ok;
 }
 
-std::string bridgePassword() {
+std::string bridgePassword(BridgePasswordSource* source) {
+    BridgePasswordSource ignored;
+    BridgePasswordSource& from = source ? *source : ignored;
+    from = BridgePasswordSource::shippedDefault;
     std::vector<BYTE> blob;
     if (!readStoredBlob(blob))
         return shippedBridgePassword;
 
     DATA_BLOB sealed = {static_cast<DWORD>(blob.size()), blob.data()};
     DATA_BLOB plain = {0, nullptr};
-    if (!CryptUnprotectData(&sealed, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &plain))
+    if (!CryptUnprotectData(&sealed, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &plain)) {
+        from = BridgePasswordSource::unreadable;
         return shippedBridgePassword;
+    }
     std::string password(reinterpret_cast<const char*>(plain.pbData), plain.cbData);
     SecureZeroMemory(plain.pbData, plain.cbData);
     LocalFree(plain.pbData);
+    from = BridgePasswordSource::setByOwner;
     return password;
 }
 

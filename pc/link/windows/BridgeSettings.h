@@ -11,9 +11,16 @@
 extern const char bridgeSettingsKey[];
 extern const char bridgePasswordValue[];
 
+// Where the password in use comes from, for the attempt log.
+enum class BridgePasswordSource {
+    shippedDefault, // none is stored
+    setByOwner,     // stored with romwright.exe /password
+    unreadable,     // one is stored, but cannot be unsealed for this account
+};
+
 // The stored password, or the shipped default when none is stored or the
-// stored one cannot be unsealed.
-std::string bridgePassword();
+// stored one cannot be unsealed; source, if given, says which.
+std::string bridgePassword(BridgePasswordSource* source = nullptr);
 
 // Seals and stores password for the current user; false if that fails.
 bool storeBridgePassword(const std::string& password);

@@ -21,7 +21,9 @@ namespace {
 
 const char* const packageName = facts::packageFileName;
 const char* const imageName = facts::imageFileName;
-const FtpLimits shortLimits = {1500, 1500, 3000};
+// An upload slower than 4 MB/s on average is given up: far slower than
+// loopback, far faster than the trickle of the row that tests it.
+const FtpLimits shortLimits = {1500, 1500, 3000, 4000000};
 // What an attempt may take beyond the waits it is allowed: the uploads and a
 // clean-up on loopback, under Wine.
 const DWORD workAllowanceMs = 4000;
@@ -37,7 +39,7 @@ void resetToOneSessionPerAddress(SimControl& sim) {
     sim.Set("ftp.sessions_per_address", "1");
 }
 
-enum Outcome { copied, failedAtOnce, failedAfterStall, failedAtListingLimit };
+enum Outcome { copied, failedAtOnce, failedAfterStall, failedAtListingLimit, failedAtImageCeiling };
 
 struct ServerCase {
     const char* name;
@@ -45,6 +47,7 @@ struct ServerCase {
     Outcome outcome;
     bool packageRemains; // what an earlier run left, or what this one sent
     bool imageRemains;
+    int ownerFiles = 0; // small files of the owner's in Documents
 };
 
 void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
@@ -59,6 +62,8 @@ TEST_P(Server, EndsWithinItsBoundLeavesWhatItShouldAndTheNextAttemptSucceeds) {
     placeLocalFiles(programDir, 300000, facts::fullImageSize);
     writeWholeFile(simRemotePath(packageName), "earlier package");
     writeWholeFile(simRemotePath(imageName), "earlier image");
+    for (int i = 0; i < c.ownerFiles; ++i)
+        writeWholeFile(simRemotePath("note-" + std::to_string(i) + ".txt"), "a note of the owner's");
     for (const auto& s : c.switches)
         sim.Set(s.first, s.second);
 
@@ -72,6 +77,9 @@ TEST_P(Server, EndsWithinItsBoundLeavesWhatItShouldAndTheNextAttemptSucceeds) {
         waited = shortLimits.stallMs;
     if (c.outcome == failedAtListingLimit)
         waited = shortLimits.listingMs;
+    if (c.outcome == failedAtImageCeiling)
+        waited = shortLimits.stallMs +
+                 static_cast<DWORD>(1000ull * facts::fullImageSize / shortLimits.slowestUploadRate);
     EXPECT_GE(took, waited);
     EXPECT_LT(took, waited + workAllowanceMs);
     EXPECT_EQ(simRemoteExists(packageName), c.packageRemains);
@@ -81,6 +89,8 @@ TEST_P(Server, EndsWithinItsBoundLeavesWhatItShouldAndTheNextAttemptSucceeds) {
     // handheld nor the local files locked by it.
     resetToOneSessionPerAddress(sim);
     EXPECT_TRUE(transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, shortLimits));
+    for (int i = 0; i < c.ownerFiles; ++i)
+        DeleteFileA(simRemotePath("note-" + std::to_string(i) + ".txt").c_str());
 }
 
 const std::vector<std::pair<const char*, const char*>> none;
@@ -111,20 +121,63 @@ INSTANTIATE_TEST_SUITE_P(
         // A short idle time-out is never reached between a transfer's commands.
         ServerCase{"ShortIdleTimeout", {{"ftp.idle_timeout", "1"}}, copied, true, true},
         // Listings as other servers send them.
-        ServerCase{"ListingWithAnEmptyLine", {{"ftp.listing_form", "blank_line"}}, copied, true, true},
+        ServerCase{"ListingWithAnEmptyLine",
+                   {{"ftp.listing_form", "blank_line"}, {"ftp.named_listing", "folder"}},
+                   copied,
+                   true,
+                   true},
         ServerCase{"ListingWithAnEmptyLineAndTheImageShort",
                    {{"ftp.listing_form", "blank_line"}, {"ftp.short_listing", imageName}},
                    failedAtOnce,
                    false,
                    false},
-        ServerCase{"RecursiveListing", {{"ftp.listing_form", "recursive"}}, copied, true, true},
+        ServerCase{"RecursiveListing",
+                   {{"ftp.listing_form", "recursive"}, {"ftp.named_listing", "folder"}},
+                   copied,
+                   true,
+                   true},
         ServerCase{"DosListing", {{"ftp.listing_form", "dos"}}, copied, true, true},
         ServerCase{"DosListingWithTheImageShort",
                    {{"ftp.listing_form", "dos"}, {"ftp.short_listing", imageName}},
                    failedAtOnce,
                    false,
                    false},
-        ServerCase{"NameWithASpaceListedFirst", {{"ftp.listing_form", "spaced_decoy"}}, copied, true, true}),
+        ServerCase{"NameWithASpaceListedFirst",
+                   {{"ftp.listing_form", "spaced_decoy"}, {"ftp.named_listing", "folder"}},
+                   copied,
+                   true,
+                   true},
+        // A named listing refused: the folder is listed, in sections.
+        ServerCase{"NamedListingRefusedAndTheFolderInSections",
+                   {{"ftp.named_listing", "refused"}, {"ftp.listing_form", "recursive"}},
+                   copied,
+                   true,
+                   true},
+        // A server that opens its data connections unbound: on loopback they
+        // come from 127.0.0.1, whatever address it listens on.
+        ServerCase{"DataConnectionFromAnotherLoopbackAddress", {{"ftp.data_from", "127.0.0.1"}}, copied, true, true},
+        ServerCase{"GreetingOfAnother2xx", {{"ftp.greeting_code", "200"}}, copied, true, true},
+        // A 150 line now and then, for ever: none restarts the wait.
+        ServerCase{"PreliminaryRepliesToCwd", {{"ftp.preliminary_to", "CWD"}}, failedAfterStall, true, true},
+        ServerCase{"PreliminaryRepliesToStor", {{"ftp.preliminary_to", "STOR"}}, failedAfterStall, false, true},
+        // As fast as they go: out of step once more come than any command has.
+        ServerCase{"PreliminaryFloodToCwd",
+                   {{"ftp.preliminary_to", "CWD"}, {"ftp.preliminary_every", "0"}},
+                   failedAtOnce,
+                   true,
+                   true},
+        // Bytes at loopback speed that never end a reply.
+        ServerCase{"GreetingWithoutLineEnd", {{"ftp.greeting_unended", "1"}}, failedAfterStall, true, true},
+        // The image accepted at 1 MB/s: each piece in time, the whole not.
+        ServerCase{"TricklingUpload", {{"ftp.rate", "1000000"}}, failedAtImageCeiling, false, false},
+        // A full folder whose listing trickles, and an idle time-out shorter
+        // than that listing: each size check lists only its own name.
+        ServerCase{"FullFolderSlowListingShortIdleTimeout",
+                   {{"ftp.listing_rate", "5000"}, {"ftp.idle_timeout", "1"}},
+                   copied,
+                   true,
+                   true,
+                   1000}),
     [](const ::testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
 
 // The stores of name that the handheld's server saw through to their end.

@@ -140,11 +140,13 @@ std::string normalisedTranscript(const std::string& commands) {
 const std::string kLogin = "USER root\nPASS ******\nCWD /home/root/Documents\n";
 const std::string kStorePackage = std::string("TYPE I\nPORT *\nSTOR ") + packageName + "\n";
 const std::string kStoreImage = std::string("TYPE I\nPORT *\nSTOR ") + imageName + "\n";
-const std::string kListing = "TYPE A\nPORT *\nLIST\n";
+const std::string kListPackage = std::string("TYPE A\nPORT *\nLIST ") + packageName + "\n";
+const std::string kListImage = std::string("TYPE A\nPORT *\nLIST ") + imageName + "\n";
+const std::string kListFolder = "TYPE A\nPORT *\nLIST\n";
 const std::string kDeletePackage = std::string("DELE ") + packageName + "\n";
 const std::string kDeleteImage = std::string("DELE ") + imageName + "\n";
 const std::string kQuit = "QUIT\n";
-const std::string kWholeTransfer = kLogin + kStorePackage + kListing + kStoreImage + kListing;
+const std::string kWholeTransfer = kLogin + kStorePackage + kListPackage + kStoreImage + kListImage;
 
 TEST_F(TransferTest, ShippedSizesArriveWholeWithThirtyThreeProgressValues) {
     PlaceLocal(300000, facts::fullImageSize);
@@ -158,6 +160,34 @@ TEST_F(TransferTest, ShippedSizesArriveWholeWithThirtyThreeProgressValues) {
     ExpectArrivedWhole(imageName);
 
     EXPECT_EQ(normalisedTranscript(FtpCommands()), kWholeTransfer + kQuit);
+}
+
+// Each size check lists the file's own name: one line however full Documents
+// is. Only where the server's answer to that holds no entry of it is the
+// folder listed.
+TEST_F(TransferTest, EachSizeCheckListsTheNameAndTheFolderOnlyWhereThatHoldsNoEntry) {
+    struct Case {
+        const char* namedListing;
+        std::string transcript;
+    };
+    const Case cases[] = {
+        {"", kWholeTransfer + kQuit},
+        {"folder", kWholeTransfer + kQuit},
+        {"refused",
+         kLogin + kStorePackage + kListPackage + kListFolder + kStoreImage + kListImage + kListFolder + kQuit},
+        {"empty", kLogin + kStorePackage + kListPackage + kListFolder + kStoreImage + kListImage + kListFolder + kQuit},
+    };
+    PlaceLocal(300000, 1000);
+    for (const Case& c : cases) {
+        m_sim.Reset();
+        m_sim.Set("ftp.named_listing", c.namedListing);
+
+        EXPECT_TRUE(Transfer(nullptr)) << c.namedListing;
+
+        ExpectArrivedWhole(packageName);
+        ExpectArrivedWhole(imageName);
+        EXPECT_EQ(normalisedTranscript(FtpCommands()), c.transcript) << c.namedListing;
+    }
 }
 
 TEST_F(TransferTest, EmptyPackageIsSentEmptyWithoutProgressAndTheImageFollows) {
@@ -255,9 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ImageListedOneByteShort", 300000, 2097152, "ftp.short_listing", imageName,
                     kWholeTransfer + kDeletePackage + kDeleteImage + kQuit, false, false},
         FailureCase{"PackageListedOneByteShort", 300000, 2097152, "ftp.short_listing", packageName,
-                    kLogin + kStorePackage + kListing + kDeletePackage + kQuit, false, true},
+                    kLogin + kStorePackage + kListPackage + kDeletePackage + kQuit, false, true},
         FailureCase{"ConnectionDroppedInImage", 300000, 4194304, "ftp.drop_in", imageName,
-                    kLogin + kStorePackage + kListing + kStoreImage + kDeletePackage + kDeleteImage + kQuit, false,
+                    kLogin + kStorePackage + kListPackage + kStoreImage + kDeletePackage + kDeleteImage + kQuit, false,
                     false}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
@@ -280,33 +310,71 @@ std::vector<std::string> logLinesWith(const std::string& path, const std::vector
     return found;
 }
 
-// What an owner's log shows of two failures: the server's refusal as it came,
-// and the two sizes that differ, each on one line.
+// What an owner's log shows of a failure: the server's refusal as it came,
+// the two sizes that differ, what a clean-up could not delete and how much of
+// it was sent, and "no progress" only where nothing came. Each line once.
 TEST_F(TransferTest, TheLogShowsWhyACopyFailed) {
     const std::string logPath = m_programDir + "\\attempt.log";
+    const FtpLimits shortLimits = {1500, 1500, 3000};
+    const std::string failedAtTheImage = "transfer: failed at the image ";
+    const std::string imageSent = "; 2097152 of 2097152 bytes of it sent";
+    const std::string packageSent = "; 300000 of 300000 bytes of it sent";
     struct Case {
-        const char* switchKey;
-        const char* switchValue;
-        std::vector<std::string> line;
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> switches;
+        std::vector<std::vector<std::string>> lines; // each line by the texts it holds
+        const char* absent;                          // a text no line may hold
     };
     const Case cases[] = {
-        {"ftp.disk_full", imageName, {"ftp < 552 ", "no space left on device"}},
-        {"ftp.short_listing",
-         imageName,
-         {std::string("ftp: listed ") + imageName + ": 2097151 bytes on the handheld, 2097152 bytes here"}},
+        {"disk full",
+         {{"ftp.disk_full", imageName}},
+         {{"ftp < 552 ", "no space left on device"}, {failedAtTheImage}},
+         "no progress"},
+        {"image short",
+         {{"ftp.short_listing", imageName}},
+         {{std::string("ftp: listed ") + imageName + ": 2097151 bytes on the handheld, 2097152 bytes here"},
+          {failedAtTheImage}},
+         "may remain"},
+        {"deletions refused",
+         {{"ftp.short_listing", imageName}, {"ftp.dele", "refused"}},
+         {{std::string("transfer: ") + packageName + " may remain on the handheld: its deletion was refused (550)" +
+           packageSent},
+          {std::string("transfer: ") + imageName + " may remain on the handheld: its deletion was refused (550)" +
+           imageSent}},
+         "no progress"},
+        {"clean-up unanswered",
+         {{"ftp.short_listing", imageName}, {"ftp.dele", "silent"}},
+         {{"ftp: clean-up on a new connection"},
+          {std::string("transfer: ") + packageName + " may remain on the handheld: its deletion got no reply" +
+           packageSent},
+          {std::string("transfer: ") + imageName +
+           " may remain on the handheld: its deletion could not be sent: the handheld could not be reached" +
+           imageSent}},
+         "may remain on the handheld: its deletion was refused"},
+        {"a greeting that never ends its line",
+         {{"ftp.greeting_unended", "1"}},
+         {{"ftp: given up: not done within 1.5 s, though the handheld sent or took bytes until", "(while logging in)"}},
+         "no progress"},
+        {"a silent handheld",
+         {{"ftp.silent_after", packageName}},
+         {{std::string("ftp: given up: no progress from the handheld for 1.5 s (while waiting for the reply to STOR ") +
+           packageName + ")"}},
+         "though the handheld"},
     };
     PlaceLocal(300000, 2097152);
     for (const Case& c : cases) {
         m_sim.Reset();
-        m_sim.Set(c.switchKey, c.switchValue);
+        for (const auto& s : c.switches)
+            m_sim.Set(s.first, s.second);
         ASSERT_TRUE(openAttemptLog(wide(logPath)));
-        EXPECT_FALSE(Transfer(nullptr));
+        EXPECT_FALSE(transferUpdateFiles(m_sim.AddressText(), wide(m_programDir), noProgressTarget, shortLimits));
         closeAttemptLog();
         std::string log;
         readWholeFile(logPath, log);
-        EXPECT_EQ(logLinesWith(logPath, c.line).size(), 1u) << c.switchKey << ", the log:\n" << log;
-        EXPECT_EQ(logLinesWith(logPath, {"ftp > PASS ******"}).size(), 1u) << c.switchKey;
-        EXPECT_EQ(logLinesWith(logPath, {"transfer: failed at the image "}).size(), 1u) << c.switchKey;
+        for (const std::vector<std::string>& line : c.lines)
+            EXPECT_EQ(logLinesWith(logPath, line).size(), 1u) << c.name << ": " << line[0] << "\nthe log:\n" << log;
+        EXPECT_EQ(logLinesWith(logPath, {c.absent}).size(), 0u) << c.name << ", the log:\n" << log;
+        EXPECT_EQ(logLinesWith(logPath, {"ftp > PASS "}), logLinesWith(logPath, {"ftp > PASS ******"})) << c.name;
     }
 }
 

@@ -199,6 +199,8 @@ TEST_P(AttemptLogFailure, NamesTheCauseInOneLine) {
     writeWholeFile(artifactPath(std::string("log-") + c.name + ".txt"), log);
     EXPECT_NE(lineWithAll(log, c.cause), "") << "no line names the cause; the log:\n" << log;
     ExpectFailureTold(log, c.idMessage);
+    EXPECT_NE(lineWithAll(log, {"bridge password: the shipped default (none set with romwright.exe /password)"}), "")
+        << log;
     ExpectNoPassword(log);
 }
 
@@ -257,6 +259,7 @@ TEST_F(AttemptLogTest, SuccessTellsTheWholeAttempt) {
         {kPackageName, "300000 bytes"},
         {facts::imageFileName, "16777216 bytes", "firmware version 1.30"},
         {"address: ", defaultAddress()},
+        {"bridge password: the one set with romwright.exe /password"},
         {"wizard: Update pressed", m_sim.AddressText()},
         {"probe", "connected"},
         {"ftp: listed", kPackageName, "300000 bytes on the handheld"},
@@ -279,6 +282,22 @@ TEST_F(AttemptLogTest, WithoutTheOptionNothingIsWritten) {
     EXPECT_EQ(Attempt(""), "");
     EXPECT_EQ(folderContents(m_folder), before);
     EXPECT_EQ(GetFileAttributesA(temporaryLogPath().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A stored password this account cannot unseal (a profile copied from another
+// PC, say): the shipped default goes to the bridge, and the log says why.
+TEST_F(AttemptLogTest, UnsealablePasswordIsNamed) {
+    HKEY key;
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, bridgeSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    const BYTE notSealed[] = {'n', 'o', 't', ' ', 's', 'e', 'a', 'l', 'e', 'd'};
+    EXPECT_EQ(RegSetValueExA(key, bridgePasswordValue, 0, REG_BINARY, notSealed, sizeof notSealed), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(Attempt("/log", &kNobody), programString(IDS_CONNECT_FAILED));
+    const std::string log = Log();
+    EXPECT_NE(lineWithAll(log, {"bridge password: the shipped default", "cannot be unsealed"}), "") << log;
+    ExpectNoPassword(log);
 }
 
 // Where the program's folder takes no log (here a folder holds its name), the

@@ -1,7 +1,8 @@
 """scripts/release from two fresh clones of the commit checked out here, in
 folders of different names, with different umasks, temporary folders, time
 zones and clocks, the second with a build folder configured by hand with
-another kernel release: the same zip, byte for byte. Then what the release
+another kernel release and with compiler and linker flags in its
+environment: the same zip, byte for byte. Then what the release
 holds, and what a refused run leaves behind.
 
 Builds in each clone only what a release needs. Both take this tree's armel
@@ -9,6 +10,7 @@ sysroot, one as a folder of its own (hard links), the other through a link:
 the compiler may name headers by either path. Uncommitted changes here are
 not part of what is tested."""
 
+import gzip
 import hashlib
 import os
 import shutil
@@ -26,7 +28,7 @@ from cmake import facts  # noqa: E402
 from tests.support.update_run import whole_update  # noqa: E402
 from sim import launcher  # noqa: E402
 from tests.support.simulator import SimulatedHandheld  # noqa: E402
-from tools.release import licences, package_contents, pe_resources  # noqa: E402
+from tools.release import licences, package_contents, pe_resources, support_address  # noqa: E402
 
 ROM_VERSION = "1.30"
 NAME = f"QV-7300-ROM-{ROM_VERSION}"
@@ -35,6 +37,9 @@ SYSROOT = os.path.join(REPO, "build", "sysroot-armel")
 SUPPORT_URL = "https://help.example.org/qv7300-flash"
 SHIPPED_KERNEL_RELEASE = "2.4.18-rmk3"
 LEFTOVER_KERNEL_RELEASE = "9.9.9-test"
+# A maintainer's shell, which must not reach what ships.
+MAINTAINERS_FLAGS = {"CFLAGS": "-O0", "CXXFLAGS": "-O0 -fno-inline", "LDFLAGS": "-Wl,--build-id=none",
+                     "CPPFLAGS": "-DROMWRIGHT_FROM_THE_SHELL=1"}
 
 
 def git(folder, *args):
@@ -52,15 +57,15 @@ def clone(into, sysroot_linked):
         subprocess.run(["cp", "-al", SYSROOT, sysroot], check=True)
 
 
-def release(tree, *args, umask=0o022, tmpdir=None, tz="UTC"):
-    env = dict(os.environ, TZ=tz, TMPDIR=tmpdir or tempfile.gettempdir())
+def release(tree, *args, umask=0o022, tmpdir=None, tz="UTC", flags=None):
+    env = dict(os.environ, TZ=tz, TMPDIR=tmpdir or tempfile.gettempdir(), **(flags or {}))
     return subprocess.run([os.path.join(tree, "scripts", "release"), *args], capture_output=True, text=True,
                           env=env, preexec_fn=lambda: os.umask(umask), timeout=1800)
 
 
-def payload(path, size=PAYLOAD_SIZE):
+def payload(path, size=PAYLOAD_SIZE, seed=b"payload"):
     # Firmware-like: varied bytes, the same every run.
-    block = hashlib.sha256(b"payload").digest() * 4096
+    block = hashlib.sha256(seed).digest() * 4096
     with open(path, "wb") as f:
         while size > 0:
             f.write(block[:size])
@@ -83,14 +88,14 @@ def releases():
     firmware = payload(os.path.join(top, "firmware.bin"))
     # A setting a developer gave by hand, left in the build folder.
     subprocess.run(["cmake", "--preset", "handheld", f"-DROMWRIGHT_KERNEL_RELEASE={LEFTOVER_KERNEL_RELEASE}"],
-                   cwd=second, check=True, capture_output=True)
+                   cwd=second, check=True, capture_output=True, env=dict(os.environ, **MAINTAINERS_FLAGS))
     runs = []
-    for tree, umask, tz in ((first, 0o022, "UTC"), (second, 0o077, "Asia/Tokyo")):
+    for tree, umask, tz, flags in ((first, 0o022, "UTC", None), (second, 0o077, "Asia/Tokyo", MAINTAINERS_FLAGS)):
         scratch = os.path.join(top, f"tmp-{os.path.basename(tree)}")
         os.mkdir(scratch)
         started = time.time()
         made = release(tree, "--payload", firmware, "--rom-version", ROM_VERSION, "--support-url", SUPPORT_URL,
-                       umask=umask, tmpdir=scratch, tz=tz)
+                       umask=umask, tmpdir=scratch, tz=tz, flags=flags)
         assert made.returncode == 0, made.stderr
         runs.append((tree, made))
         # The second run starts on another second of the clock.
@@ -99,11 +104,13 @@ def releases():
     shutil.rmtree(top, ignore_errors=True)
 
 
-def test_two_clones_give_the_same_zip_whatever_a_build_folder_held(releases):
+def test_two_clones_give_the_same_zip_whatever_a_build_folder_or_the_environment_held(releases):
     _top, ((first, made_first), (second, made_second)) = releases
     zips = [made.stdout.splitlines()[-1] for made in (made_first, made_second)]
     assert zips == [os.path.join(tree, "build", "release", NAME + ".zip") for tree in (first, second)]
     assert sha256(zips[0]) == sha256(zips[1])
+    (told,) = [line for line in made_second.stderr.splitlines() if line.startswith("release: the builds do not see ")]
+    assert set(MAINTAINERS_FLAGS) <= set(told.split(" of the environment")[0].split(" see ")[1].split(", "))
     program = package_contents.installed_file(os.path.join(second, "build", "release", NAME, facts.PACKAGE_FILE_NAME),
                                               f"{facts.PROGRAM_FOLDER}/{facts.PROGRAM_NAME}")
     # The module's path is joined at run time from the release name's own string.
@@ -114,7 +121,8 @@ def test_two_clones_give_the_same_zip_whatever_a_build_folder_held(releases):
 def test_the_summary_comes_before_the_release_is_written(releases):
     _top, ((_tree, made), _second) = releases
     said = made.stderr.splitlines()
-    summary = [line for line in said if line.startswith("release: ") and "building" not in line]
+    summary = [line for line in said
+               if line.startswith("release: ") and "building" not in line and "do not see" not in line]
     image_sha = sha256(os.path.join(_tree, "build", "release", NAME, facts.IMAGE_FILE_NAME))
     assert summary == [
         f"release: firmware version {ROM_VERSION}, from payload {made.args[2]}: {PAYLOAD_SIZE} bytes, "
@@ -131,12 +139,16 @@ def test_the_folder_holds_what_owners_need_and_its_sums_check(releases):
     assert names == sorted([
         "romwright.exe", facts.PACKAGE_FILE_NAME, facts.IMAGE_FILE_NAME, "README.txt", "LICENSE.txt", "SHA256SUMS",
         "licenses/README.txt", *(f"licenses/{entry[0]}" for entry in licences.THIRD_PARTY)])
-    subprocess.run(["sha256sum", "--quiet", "-c", "SHA256SUMS"], cwd=folder, check=True)
-    with open(os.path.join(folder, "SHA256SUMS"), "rb") as f:
-        sums = f.read()
-    # Old Notepad shows bare line feeds as one long line.
-    assert sums.endswith(b"\r\n") and b"\n" not in sums.replace(b"\r\n", b"")
-    assert sorted(line.split("  ")[1] for line in sums.decode().splitlines()) == sorted(set(names) - {"SHA256SUMS"})
+    # As owners check them: GNU's sha256sum, and Perl's shasum of macOS and Debian.
+    for checker in (["sha256sum", "-c"], ["shasum", "-a", "256", "-c"]):
+        checked = subprocess.run([*checker, "SHA256SUMS"], cwd=folder, capture_output=True, text=True)
+        assert checked.returncode == 0, (checker, checked.stdout, checked.stderr)
+        assert sorted(checked.stdout.splitlines()) == sorted(f"{n}: OK" for n in set(names) - {"SHA256SUMS"})
+    with open(os.path.join(folder, "README.txt")) as f:
+        readme = f.read()
+    for windows_check in ("certutil -hashfile ospack.vrom SHA256", "findstr /L ospack.vrom SHA256SUMS",
+                          "(Get-FileHash $name -Algorithm SHA256).Hash -eq $sum"):
+        assert windows_check in readme
     with zipfile.ZipFile(folder + ".zip") as archive:
         members = archive.infolist()
         for member in members:
@@ -175,6 +187,11 @@ def test_readme_names_the_versions_and_settings_and_fits_notepad(releases):
     assert f"Kernel release:     {SHIPPED_KERNEL_RELEASE} " in text
     assert f"Support address:    {SUPPORT_URL}\n" in text
     assert f"\n    {SUPPORT_URL}\n" in text
+    # What the handheld's program needs, as readelf and the package's Depends show it.
+    assert "    Processor:  ARMv5TE or later (ARM EABI version 5, soft-float ABI)\n" in text
+    assert "    Kernel:     Linux 3.2.0 or later\n" in text
+    depends = package_contents.control_fields(os.path.join(folder, facts.PACKAGE_FILE_NAME))["Depends"]
+    assert f"the package depends on {depends}" in " ".join(text.split())
     # The PC's failure texts as its string table has them, line breaks included.
     assert "    Unable to copy files to the Tavrin.\n    Make sure you have at least 17MB" in text
     assert "    Use AC adapter, during operating\n    this application.\n" in text
@@ -245,8 +262,32 @@ def refusal_cases(top):
     with open(firmware, "rb") as f:
         at_the_record = bytearray(f.read()) + bytes(facts.FULL_IMAGE_SIZE - PAYLOAD_SIZE)
     at_the_record[facts.RECORD_OFFSET + 2] = 0x7F
+    previous_zip = os.path.join(top, "a", "build", "release", NAME + ".zip")
+    with open(firmware, "rb") as f:
+        gzipped = made("firmware.bin.gz", gzip.compress(f.read(), mtime=0))
+    other_firmware = payload(os.path.join(top, "other-firmware.bin"), seed=b"other")
+    one_too_long = "https://help.example.org/".ljust(support_address.LONGEST + 1, "a")
     # (arguments, exit status, the last line says); every run names a support address
     return [
+        # What a tired maintainer gives instead of the firmware.
+        (["--payload", previous_zip, "--rom-version", "1.33"], 1, "it begins as a zip archive, not as raw firmware"),
+        (["--payload", gzipped, "--rom-version", "1.33"], 1, "it begins as a gzip file, not as raw firmware"),
+        (["--payload", made("erased.bin", b"\xff" * PAYLOAD_SIZE), "--rom-version", "1.33"], 1,
+         f"erased.bin refused: its {PAYLOAD_SIZE} bytes are all 0xFF"),
+        (["--payload", image_of_release, "--rom-version", "1.33"], 1,
+         "it already holds a version record at 0xFF4000 (version 1.30): it is an update image, which is released "
+         "as it is (--image)"),
+        (["--payload", other_firmware, "--rom-version", ROM_VERSION], 1,
+         f"build/release/{NAME}.zip holds another firmware of version {ROM_VERSION}: give --replace"),
+        # Versions that do not say what was meant.
+        (["--payload", firmware, "--rom-version", "1.4"], 2,
+         "bad version '1.4': it would be stored as 0x0104, which reads as 1.04; write 1.40 or 1.04"),
+        (["--payload", firmware, "--rom-version", "FF.FF"], 2, "bad version 'FF.FF': it would be stored as 0xFFFF"),
+        (["--payload", firmware, "--rom-version", "1.4A"], 2, "bad version '1.4A': it would be stored as 0x014A, "
+                                                              "which reads as 1.4a"),
+        (["--payload", firmware, "--rom-version", "1.300"], 2, "a firmware version is decimal, with two digits"),
+        (["--payload", firmware, "--rom-version", "1.30", "--support-url", one_too_long], 2,
+         f"it is {support_address.LONGEST + 1} characters, longer than the {support_address.LONGEST} that fit"),
         (["--payload", made("empty.bin", b""), "--rom-version", "1.33"], 1,
          "empty.bin refused: it is empty; an image of it would hold no firmware"),
         (["--payload", made("zeros.bin", bytes(PAYLOAD_SIZE)), "--rom-version", "1.33"], 1,
@@ -277,6 +318,10 @@ def test_a_refused_run_is_one_line_and_leaves_the_last_release_as_it_was(release
     releases_folder = os.path.join(tree, "build", "release")
     before = {name: sha256(os.path.join(releases_folder, name)) for name in [NAME + ".zip"]}
     listing = sorted(os.listdir(os.path.join(tree, "build")))
+    # A refusal comes before the shipped programs are built.
+    shipped = [os.path.join(tree, "build", "handheld", "device", "package", facts.PACKAGE_FILE_NAME),
+               os.path.join(tree, "build", "windows", "pc", "app", "romwright.exe")]
+    built = [os.stat(path).st_mtime_ns for path in shipped]
     no_address = release(tree, "--payload", os.path.join(top, "firmware.bin"), "--rom-version", "1.30")
     assert no_address.returncode == 2
     assert "the following arguments are required: --support-url" in no_address.stderr
@@ -291,6 +336,7 @@ def test_a_refused_run_is_one_line_and_leaves_the_last_release_as_it_was(release
         assert sorted(os.listdir(os.path.join(tree, "build"))) == listing, args
         assert sorted(os.listdir(releases_folder)) == [NAME, NAME + ".zip"], args
         assert {name: sha256(os.path.join(releases_folder, name)) for name in before} == before
+        assert [os.stat(path).st_mtime_ns for path in shipped] == built, args
 
 
 @pytest.mark.skipif(not os.environ.get("DISPLAY"), reason="needs an X display")
@@ -302,3 +348,18 @@ def test_the_release_as_unpacked_updates_the_simulated_handheld(releases, tmp_pa
     result = whole_update(str(tmp_path), release_zip=made.stdout.splitlines()[-1], say=lambda line: None,
                           rate=4_000_000, call_delay=0.5)
     assert result["flash"] == "written"
+
+
+def test_a_payload_padded_with_erased_flash_is_released(releases):
+    # As flash images usually are: the firmware, then 0xFF to the flash's end.
+    top, (_first, (tree, _made)) = releases
+    firmware = payload(os.path.join(top, "firmware-1.40.bin"), seed=b"1.40")
+    with open(firmware, "ab") as f:
+        f.write(b"\xff" * (facts.FULL_IMAGE_SIZE - PAYLOAD_SIZE))
+    made = release(tree, "--payload", firmware, "--rom-version", "1.40", "--support-url", SUPPORT_URL)
+    assert made.returncode == 0, made.stderr
+    image = os.path.join(tree, "build", "release", "QV-7300-ROM-1.40", facts.IMAGE_FILE_NAME)
+    romimage = os.path.join(tree, "build", "host", "tools", "romimage", "romimage")
+    subprocess.run([romimage, "verify", image], check=True, capture_output=True)
+    with open(image, "rb") as shipped, open(firmware, "rb") as given:
+        assert shipped.read(facts.RECORD_OFFSET) == given.read(facts.RECORD_OFFSET)

@@ -185,6 +185,16 @@ class TestRomimage:
             data[offset] = 0x5A
             return data
 
+        def packed(magic, at=0):
+            data = bytearray(firmware)
+            data[at:at + len(magic)] = magic
+            return data
+
+        # As flash images usually are: erased flash (0xFF) after the firmware.
+        erased_after = firmware[:facts.RECORD_OFFSET] + b"\xff" * (FULL - facts.RECORD_OFFSET)
+        an_image, _ = self.build("--rom-version", "1.30", "--payload", self.write("firmware", firmware))
+        os.remove(self.image)
+
         # payload, extra options, refused with (None: built)
         cases = [
             ("empty", b"", [], "it is empty; an image of it would hold no firmware"),
@@ -198,6 +208,18 @@ class TestRomimage:
             ("short", short, [], f"it is {len(short)} bytes (0x{len(short):X}), less than half the flash "
                                  "(0x800000) and short for a firmware; give --allow-short-payload if it is one"),
             ("short, allowed", short, ["--allow-short-payload"], None),
+            ("erased flash", b"\xff" * FULL, [], f"its {FULL} bytes are all 0xFF, as erased flash reads"),
+            ("gzip", packed(b"\x1f\x8b\x08\x08"), [], "it begins as a gzip file, not as raw firmware"),
+            ("zip", packed(b"PK\x03\x04"), [], "it begins as a zip archive"),
+            ("bzip2", packed(b"BZh9"), [], "it begins as a bzip2 file"),
+            ("xz", packed(b"\xfd7zXZ\x00"), [], "it begins as an xz file"),
+            ("7z", packed(b"7z\xbc\xaf\x27\x1c"), [], "it begins as a 7z archive"),
+            ("tar", packed(b"ustar\x0000", at=257), [], "it begins as a tar archive"),
+            ("an image already", an_image, [], "it already holds a version record at 0xFF4000 (version 1.30): "
+                                               "it is an update image, which is released as it is (--image)"),
+            ("an image already, its record at the older place", packed(facts.RECORD_TAG, at=older), [],
+             "it already holds a version record at 0xFA1000"),
+            ("erased flash after the firmware", erased_after, [], None),
             ("data up to the record", firmware, [], None),
             ("data after the record", firmware[:0xFF4018] + b"\x01" * (FULL - 0xFF4018), [], None),
         ]
