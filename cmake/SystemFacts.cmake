@@ -63,6 +63,24 @@ set(ROMWRIGHT_FTP_MOST_PRELIMINARY_REPLIES 5)
 # The slowest an upload may average: its ceiling is the stall limit and its
 # size at this rate, however the handheld trickles.
 set(ROMWRIGHT_FTP_SLOWEST_UPLOAD_BYTES_PER_S 4096)
+# What the PC holds of what the FTP server sends, however much it sends: a
+# reply line (the rest of a longer one is read and dropped); whole replies
+# not yet taken (more than any exchange has: the session is out of step).
+set(ROMWRIGHT_FTP_LONGEST_REPLY_LINE 4096)
+set(ROMWRIGHT_FTP_MOST_WAITING_REPLIES 16)
+# The upload: 512 KiB read and sent at a time, one progress report each; the
+# data connection's send queue, small so that a piece accepted is on its way
+# and what it holds at the end drains within the stall limit on a slow link;
+# both files together at most what 32-bit signed sizes hold, as the
+# handheld's side counts them.
+set(ROMWRIGHT_FTP_UPLOAD_CHUNK_BYTES 0x80000)
+set(ROMWRIGHT_FTP_DATA_SEND_QUEUE_BYTES 0x10000)
+set(ROMWRIGHT_FTP_LARGEST_TRANSFER_BYTES 0x7FFFFFFF)
+# The attempt log: a reply's lines shown before the rest is left out, the
+# bytes of a peer's line shown, and the longest line written.
+set(ROMWRIGHT_LOG_MOST_REPLY_LINES 50)
+set(ROMWRIGHT_LOG_LONGEST_SHOWN_BYTES 200)
+set(ROMWRIGHT_LOG_LONGEST_LINE 2045)
 
 # The update image: no header, every field at a fixed offset, little-endian.
 set(ROMWRIGHT_FULL_IMAGE_SIZE 0x1000000)

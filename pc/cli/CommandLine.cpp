@@ -127,6 +127,7 @@ std::string usageText(const std::string& name) {
             "  4  the handheld did not accept a connection\n"
             "  5  the files could not be copied to the handheld\n"
             "  6  the handheld did not install or start its updater\n"
-            "  7  the log or the password file could not be used\n";
+            "  7  the log or the password file could not be used\n"
+            "  8  stopped by Ctrl-C (or SIGTERM); what it had copied is removed again\n";
     return text;
 }

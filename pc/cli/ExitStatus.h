@@ -11,4 +11,5 @@ enum ExitStatus {
     exitTransfer = 5, // the files could not be copied to the handheld
     exitInstall = 6,  // the install-and-start request failed
     exitLocal = 7,    // the log or the password file could not be used
+    exitStopped = 8,  // stopped by Ctrl-C or SIGTERM; what was sent is removed
 };

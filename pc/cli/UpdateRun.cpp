@@ -1,5 +1,6 @@
 #include "pc/cli/UpdateRun.h"
 
+#include <signal.h>
 #include <sys/utsname.h>
 
 #include <cstdio>
@@ -7,15 +8,17 @@
 #include <iostream>
 
 #include "pc/cli/ExitStatus.h"
-#include "pc/cli/FileTransfer.h"
 #include "pc/cli/PasswordFile.h"
 #include "pc/cli/ProgressBar.h"
+#include "pc/cli/StopSignals.h"
 #include "pc/cli/Terminal.h"
 #include "pc/link/AppPath.h"
+#include "pc/link/AttemptLog.h"
 #include "pc/link/BridgeClient.h"
+#include "pc/link/FtpTransfer.h"
 #include "pc/link/ImageVersionProbe.h"
 #include "pc/link/LinkClock.h"
-#include "pc/link/LinkLog.h"
+#include "pc/link/LinkStop.h"
 #include "pc/link/LocalFileSize.h"
 #include "pc/link/WelcomeText.h"
 #include "pc/res/StringTableText.h"
@@ -72,10 +75,18 @@ void logLocalFile(const LocalPath& path, bool isImage) {
         attemptLog("file %s: %llu bytes, no firmware version can be read from it", localPathText(path).c_str(), size);
 }
 
-// A failed step: its message, the log's line and its exit status.
+// A failed step: its message, the log's line and its exit status; a step
+// that a stop ended says so instead.
 int failed(const char* message, const char* step, std::uint32_t start, int status) {
+    const unsigned long spent = static_cast<unsigned long>(linkClockMs() - start);
+    if (linkStopRequested()) {
+        const char* what = stopSignal() == SIGTERM ? "a termination signal" : "Ctrl-C";
+        std::cout << "\nStopped by " << what << " at the " << step << ".\n";
+        attemptLog("attempt: STOPPED by the owner at the %s after %lu ms", step, spent);
+        return exitStopped;
+    }
     std::cout << "\n" << message << "\n";
-    attemptLog("attempt: FAILED at the %s after %lu ms", step, static_cast<unsigned long>(linkClockMs() - start));
+    attemptLog("attempt: FAILED at the %s after %lu ms", step, spent);
     return status;
 }
 
@@ -150,21 +161,24 @@ int runUpdate(const CommandLine& line, const std::string& programName) {
     }
 
     const std::uint32_t start = linkClockMs();
+    stopOnSignals();
     attemptLog("attempt: started, address %s", deviceAddressText(address).c_str());
     std::cout << "\n" << pcText::checking << pcText::doNotRemove << "\n" << pcText::pleaseWait << "\n" << std::flush;
-    if (!probeBridge(address, bridgeLimits.connectMs))
+    if (!probeBridge(address, bridgeLimits.connectMs) || linkStopRequested())
         return failed(pcText::connectFailed, "connection probe", start, exitNoDevice);
 
     std::cout << "\n" << pcText::transferring << pcText::doNotRemove << "\n" << std::flush;
     Progress progress = {outputIsTerminal(), -1};
-    const bool transferred = transferFiles(address, packagePath, imagePath, showProgress, &progress);
+    const bool transferred = transferUpdateFiles(address, packagePath, imagePath,
+                                                 ProgressTarget{showProgress, &progress}) &&
+                             !linkStopRequested();
     if (progress.terminal && progress.shown >= 0)
         std::cout << "\n";
     if (!transferred)
         return failed(pcText::copyFailed, "file transfer", start, exitTransfer);
 
     std::cout << "\n" << pcText::installing << pcText::doNotRemove << "\n" << std::flush;
-    if (!installAndStart(address, password, bridgeLimits))
+    if (!installAndStart(address, password, bridgeLimits) || linkStopRequested())
         return failed(pcText::installFailed, "install-and-start request", start, exitInstall);
     attemptLog("attempt: succeeded after %lu ms", static_cast<unsigned long>(linkClockMs() - start));
 

@@ -3,15 +3,22 @@
 #include "pc/link/BridgeLines.h"
 #include "pc/link/BridgeProtocol.h"
 #include "pc/link/BridgeSocket.h"
-#include "pc/link/LinkLog.h"
+#include "pc/link/AttemptLog.h"
+#include "pc/link/LinkLogText.h"
+#include "pc/link/LinkStop.h"
 
 LinkSocket openLoggedBridgeSocket(const DeviceAddress& address, std::uint32_t connectLimitMs, const char* who) {
     unsigned char bytes[4];
     deviceAddressBytes(address.n1, address.n2, address.n3, address.n4, bytes);
     int error = 0;
     LinkSocket s = openBridgeSocket(bridgeSocketAddress(bytes), connectLimitMs, &error);
+    if (s == noSocket && takeLinkStop()) {
+        attemptLog("%s: %s port %u: stopped by the owner", who, deviceAddressText(address).c_str(),
+                   static_cast<unsigned>(bridgePort));
+        return s;
+    }
     attemptLog("%s: %s port %u: %s", who, deviceAddressText(address).c_str(), static_cast<unsigned>(bridgePort),
-               connectOutcomeText(static_cast<unsigned long>(error), connectLimitMs).c_str());
+               connectOutcomeText(error, connectLimitMs).c_str());
     return s;
 }
 
@@ -54,8 +61,9 @@ bool installAndStart(const DeviceAddress& address, const std::string& password, 
     // counts only when both were carried out.
     const bool installed = sendBridgeCommand(address, "QPE/Package", "installPackage(QString)",
                                              facts::remotePackagePath, password, limits);
-    const bool started = sendBridgeCommand(address, "QPE/System", "execute(QString)", facts::programName, password,
-                                           limits);
+    // Unless the owner has asked to stop: then nothing more is started.
+    const bool started = !linkStopRequested() && sendBridgeCommand(address, "QPE/System", "execute(QString)",
+                                                                   facts::programName, password, limits);
     attemptLog("install: package install %s, program start %s", installed ? "carried out" : "NOT carried out",
                started ? "carried out" : "NOT carried out");
     return installed && started;

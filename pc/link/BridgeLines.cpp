@@ -2,7 +2,13 @@
 
 #include "pc/link/BridgeProtocol.h"
 #include "pc/link/LinkClock.h"
-#include "pc/link/LinkLog.h"
+#include "pc/link/AttemptLog.h"
+#include "pc/link/LinkLogText.h"
+#include "pc/link/LinkStop.h"
+
+static std::string withoutLineFeed(const std::string& line) {
+    return !line.empty() && line.back() == '\n' ? line.substr(0, line.size() - 1) : line;
+}
 
 // What came back, and how its read ended, for the attempt log; never the
 // password, even where the bridge repeats it.
@@ -10,6 +16,8 @@ static void logLineRead(const std::string& read, LineEnd end, std::uint32_t limi
     const std::string line = withoutSecret(read, password);
     if (end == LINE_FEED)
         attemptLog("bridge < %s", printableLine(line).c_str());
+    else if (end == LINE_STOPPED)
+        attemptLog("bridge: stopped by the owner%s%s", line.empty() ? "" : " after: ", printableLine(line).c_str());
     else if (end == LINE_CLOSED)
         attemptLog("bridge: connection closed by the handheld%s%s",
                    line.empty() ? "" : " after: ", printableLine(line).c_str());
@@ -21,7 +29,7 @@ static void logLineRead(const std::string& read, LineEnd end, std::uint32_t limi
 std::string ReadLine(LinkSocket s, std::uint32_t limitMs, LineEnd* pEnd) {
     LineEnd end = LINE_CLOSED;
     std::string line;
-    const CLinkDeadline deadline(limitMs);
+    const CDeadline deadline(limitMs);
     for (;;) {
         const std::uint32_t left = deadline.Left();
         if (left == 0) {
@@ -31,10 +39,12 @@ std::string ReadLine(LinkSocket s, std::uint32_t limitMs, LineEnd* pEnd) {
         SocketWait wait = {s, true, false, false, false};
         int error = 0;
         const int ready = waitForSockets(&wait, 1, left, &error);
-        if (ready == 0) {
-            end = LINE_TIMED_OUT;
+        if (takeLinkStop()) {
+            end = LINE_STOPPED;
             break;
         }
+        if (ready == 0)
+            continue;
         char c;
         if (ready < 0 || receiveSome(s, &c, 1, &error) != 1)
             break;
@@ -62,7 +72,7 @@ bool exchangeBridgeCommand(LinkSocket s,
     // a refused login does not end the exchange. A line that runs out of time
     // does: waiting on would only multiply the limit. Each line gets what is
     // left of the whole exchange's time, at most a line's limit.
-    const CLinkDeadline exchange(exchangeLimitMs);
+    const CDeadline exchange(exchangeLimitMs);
     const std::string writes[] = {bridgeUserLine(), bridgePasswordLine(password), commandLine};
     BridgeReplies replies;
     // The replies go on after each of the first three lines only: one write each.
@@ -74,7 +84,7 @@ bool exchangeBridgeCommand(LinkSocket s,
         if (!replies.take(line, end))
             break;
         SendString(s, *write);
-        attemptLog("bridge > %s", bridgeLineForLog(*write).c_str());
+        attemptLog("bridge > %s", sentLineForLog(withoutLineFeed(*write)).c_str());
     }
     return replies.commandOkay();
 }

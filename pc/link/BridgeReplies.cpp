@@ -19,7 +19,7 @@ bool BridgeReplies::take(const std::string& line, LineEnd end) {
         return false;
     ++m_nLines;
     // Waiting on after a line ran out of time would only multiply the limit.
-    m_bTimedOut = end == LINE_TIMED_OUT;
+    m_bTimedOut = end == LINE_TIMED_OUT || end == LINE_STOPPED;
     m_bOkay = !m_bTimedOut && m_nLines == exchangeLines && isCommandOkay(line);
     return !m_bTimedOut && m_nLines < exchangeLines;
 }

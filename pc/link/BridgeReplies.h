@@ -8,9 +8,10 @@
 
 // How a line read ended.
 enum LineEnd {
-    LINE_FEED,     // the line feed came
-    LINE_CLOSED,   // the peer closed the connection, or a receive failed
-    LINE_TIMED_OUT // the time for it ran out first
+    LINE_FEED,      // the line feed came
+    LINE_CLOSED,    // the peer closed the connection, or a receive failed
+    LINE_TIMED_OUT, // the time for it ran out first
+    LINE_STOPPED    // the owner asked to stop meanwhile
 };
 
 // Adds one received byte to line; true when it was the line feed that ends
@@ -20,7 +21,7 @@ bool takeLineByte(std::string& line, char byte);
 // The lines of one exchange in the order they come: the greeting, then one
 // after each of the three writes (user, password, command). Only the last
 // decides, and it must be exactly the bridge's okay; a line that ran out of
-// time ends the exchange there, failed.
+// time, or was stopped, ends the exchange there, failed.
 class BridgeReplies {
 public:
     // Takes the line just read and how it ended; true when the exchange goes

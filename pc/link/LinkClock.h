@@ -10,9 +10,9 @@ std::uint32_t linkClockMs();
 
 // Time left until a limit, counted from a start that progress moves on. The
 // arithmetic is modulo 2^32, so a count that wraps in between costs nothing.
-class CLinkDeadline {
+class CDeadline {
 public:
-    explicit CLinkDeadline(std::uint32_t limitMs) : m_start(linkClockMs()), m_limitMs(limitMs) {}
+    explicit CDeadline(std::uint32_t limitMs) : m_start(linkClockMs()), m_limitMs(limitMs) {}
     void Restart() { m_start = linkClockMs(); }
     std::uint32_t Left() const {
         const std::uint32_t spent = linkClockMs() - m_start;
@@ -25,6 +25,8 @@ public:
         const std::uint32_t left = Left();
         return left < limitMs ? left : limitMs;
     }
+    // Whichever of the two runs out first.
+    static const CDeadline& Sooner(const CDeadline& a, const CDeadline& b) { return a.Left() <= b.Left() ? a : b; }
 
 private:
     std::uint32_t m_start;

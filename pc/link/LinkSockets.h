@@ -33,9 +33,10 @@ std::string systemErrorText(int error);
 
 // A TCP connection to `to` from any local address and a port the system
 // picks, or noSocket when the socket cannot be made or bound, the connect is
-// refused or fails, or nothing answers within limitMs. *error is then the
-// system's reason (socketErrorTimedOut when the time ran out), 0 when
-// connected. The socket is left non-blocking.
+// refused or fails, nothing answers within limitMs, or a stop is taken
+// meanwhile (LinkStop.h). *error is then the system's reason
+// (socketErrorTimedOut when the time ran out), 0 when connected. The socket is
+// left non-blocking.
 LinkSocket connectWithin(const LinkAddress& to, std::uint32_t limitMs, int* error);
 
 // Switches a socket between blocking and non-blocking calls.
@@ -63,8 +64,9 @@ struct SocketWait {
 };
 
 // Waits at most ms for any of the count sockets (noSocket entries are left
-// out): the number that are ready, 0 when the time passed, -1 when the wait
-// itself failed (*error then says why).
+// out): the number that are ready, 0 when the time passed or a stop was asked
+// for (LinkStop.h: the caller looks), -1 when the wait itself failed (*error
+// then says why).
 int waitForSockets(SocketWait* waits, std::size_t count, std::uint32_t ms, int* error);
 
 // A non-blocking listener at `at` (port 0: one the system picks), with room

@@ -18,6 +18,8 @@ public:
     // given) is the system's reason on failure.
     bool Open(const LocalPath& path, bool withReaders, int* error = nullptr);
     bool IsOpen() const;
+    // The open file's length now, all 64 bits.
+    bool Size(unsigned long long* size) const;
     // Reads up to size bytes into buffer, *got the count (0 at the end).
     bool Read(void* buffer, std::size_t size, std::size_t* got);
     void Close();

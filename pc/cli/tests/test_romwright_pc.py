@@ -139,7 +139,6 @@ def test_a_typed_password_is_not_echoed(unpacked):
     assert b"Unable to connect to the Tavrin." in shown
 
 
-@pytest.mark.xfail(strict=True, reason="the native build has no FTP client until it stands on the link's seam")
 def test_a_whole_update_against_the_simulated_handheld(unpacked):
     log = unpacked / "run-log.txt"
     (unpacked / "device").mkdir()

@@ -9,9 +9,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "pc/link/LinkClock.h"
+#include "pc/link/LinkStop.h"
+#include "pc/link/posix/LinkStopWake.h"
 
 const int socketErrorTimedOut = ETIMEDOUT;
 const int socketErrorRefused = ECONNREFUSED;
@@ -91,13 +96,25 @@ bool makeNonBlocking(int fd, bool nonBlocking) {
 // A TCP socket that is not handed to programs this one starts.
 int newSocket() { return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
 
-// poll's wait, counted down across an interruption by a signal.
+// poll's wait on fds and the stop's wake-up, counted down across an
+// interruption by a signal; a stop's wake-up is emptied and not counted, so
+// 0 with nothing ready may also mean the caller is to look for a stop.
 int pollWithin(pollfd* fds, std::size_t count, std::uint32_t ms) {
+    std::vector<pollfd> all(fds, fds + count);
+    all.push_back(pollfd{linkStopWakeDescriptor(), POLLIN, 0});
+    const CDeadline deadline(ms);
     for (;;) {
-        const int wait = ms > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(ms);
-        const int ready = poll(fds, count, wait);
-        if (ready >= 0 || errno != EINTR)
+        const std::uint32_t left = deadline.Left();
+        const int ready = poll(all.data(), all.size(), left > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
             return ready;
+        std::copy(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count), fds);
+        if (all.back().revents == 0)
+            return ready;
+        drainLinkStopWake();
+        return ready - 1;
     }
 }
 
@@ -108,11 +125,22 @@ bool connectSocket(int fd, const sockaddr_in& to, std::uint32_t limitMs, int* er
         return true;
     if (errno != EINPROGRESS)
         return failed(error);
-    pollfd waited = {fd, POLLOUT, 0};
-    const int ready = pollWithin(&waited, 1, limitMs);
-    if (ready <= 0) {
-        *error = ready == 0 ? ETIMEDOUT : errno;
-        return false;
+    const CDeadline deadline(limitMs);
+    for (;;) {
+        pollfd waited = {fd, POLLOUT, 0};
+        const int ready = pollWithin(&waited, 1, deadline.Left());
+        if (ready < 0)
+            return failed(error);
+        if (ready > 0)
+            break;
+        if (linkStopPending()) {
+            *error = EINTR;
+            return false;
+        }
+        if (deadline.Passed()) {
+            *error = ETIMEDOUT;
+            return false;
+        }
     }
     int reason = 0;
     socklen_t length = sizeof reason;

@@ -35,6 +35,14 @@ bool CLocalFile::Open(const LocalPath& path, bool /*withReaders: no sharing mode
 
 bool CLocalFile::IsOpen() const { return m_handle != -1; }
 
+bool CLocalFile::Size(unsigned long long* size) const {
+    struct stat entry;
+    if (fstat(static_cast<int>(m_handle), &entry) != 0)
+        return false;
+    *size = static_cast<unsigned long long>(entry.st_size);
+    return true;
+}
+
 bool CLocalFile::Read(void* buffer, std::size_t size, std::size_t* got) {
     *got = 0;
     char* at = static_cast<char*>(buffer);

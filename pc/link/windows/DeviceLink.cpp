@@ -16,8 +16,6 @@ CDeviceLink::CDeviceLink()
       m_dwConnectLimitMs(bridgeLimits.connectMs), m_dwLineLimitMs(bridgeLimits.lineMs),
       m_dwExchangeLimitMs(bridgeLimits.exchangeMs) {}
 
-CDeviceLink::~CDeviceLink() {}
-
 DeviceAddress CDeviceLink::Address() const { return DeviceAddress{m_nAddr1, m_nAddr2, m_nAddr3, m_nAddr4}; }
 
 std::string CDeviceLink::AddressText() const { return deviceAddressText(Address()); }
@@ -40,8 +38,22 @@ SOCKET CDeviceLink::OpenBridgeSocket() {
 
 BOOL CDeviceLink::CheckConnection() { return probeBridge(Address(), m_dwConnectLimitMs) ? TRUE : FALSE; }
 
-BOOL CDeviceLink::TransferFiles(const ProgressTarget& progress) {
-    return transferUpdateFiles(AddressText(), m_path.GetProgramDir(), progress);
+namespace {
+
+void postProgress(int percent, void* context) {
+    const ProgressWindow& to = *static_cast<const ProgressWindow*>(context);
+    PostMessageA(to.window, to.message, to.code, percent);
+}
+
+} // namespace
+
+BOOL CDeviceLink::TransferFiles(const ProgressWindow& progress) {
+    const LocalPath programDir = m_path.GetProgramDir();
+    const ProgressTarget target = {progress.window ? postProgress : nullptr, const_cast<ProgressWindow*>(&progress)};
+    return transferUpdateFiles(Address(), pathInFolder(programDir, facts::packageFileName),
+                               pathInFolder(programDir, facts::imageFileName), target)
+               ? TRUE
+               : FALSE;
 }
 
 BOOL CDeviceLink::SendBridgeCommand(std::string channel, std::string message, std::string argument) {

@@ -11,12 +11,19 @@
 
 #include "pc/link/AppPath.h"
 #include "pc/link/DeviceAddress.h"
-#include "pc/link/ProgressTarget.h"
+// Where the transfer's progress goes: posted to window as (message, code,
+// percentage) after each chunk; no window, no posts.
+struct ProgressWindow {
+    HWND window;
+    UINT message;
+    WPARAM code;
+};
+
+const ProgressWindow noProgressWindow = {nullptr, 0, 0};
 
 class CDeviceLink {
 public:
     CDeviceLink();
-    virtual ~CDeviceLink();
 
     CAppPath m_path;
     int m_nAddr1;
@@ -43,7 +50,7 @@ public:
 
     // Upload of the updater package and the update image; progress is posted
     // as the caller's message to its window (none: nothing is posted).
-    BOOL TransferFiles(const ProgressTarget& progress);
+    BOOL TransferFiles(const ProgressWindow& progress);
 
     // Command bridge: one command, and the install-and-start request: both
     // commands always sent, TRUE only when both were carried out.

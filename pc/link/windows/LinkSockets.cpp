@@ -5,15 +5,62 @@
 #include <windows.h>
 #include <winsock.h>
 
+#include <cstdio>
 #include <cstring>
-
-#include "pc/link/AttemptLog.h"
 
 const int socketErrorTimedOut = WSAETIMEDOUT;
 const int socketErrorRefused = WSAECONNREFUSED;
 const int socketErrorWouldBlock = WSAEWOULDBLOCK;
 
 namespace {
+
+struct NamedError {
+    DWORD code;
+    const char* name;
+};
+
+// Winsock's reasons and the file system's, which share one number space, by
+// the names their headers give them.
+const NamedError namedErrors[] = {
+    {ERROR_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND"},
+    {ERROR_PATH_NOT_FOUND, "ERROR_PATH_NOT_FOUND"},
+    {ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"},
+    {ERROR_INVALID_HANDLE, "ERROR_INVALID_HANDLE"},
+    {ERROR_NO_MORE_FILES, "ERROR_NO_MORE_FILES"},
+    {ERROR_WRITE_FAULT, "ERROR_WRITE_FAULT"},
+    {ERROR_READ_FAULT, "ERROR_READ_FAULT"},
+    {ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER"},
+    {ERROR_SHARING_VIOLATION, "ERROR_SHARING_VIOLATION"},
+    {ERROR_NOT_ENOUGH_MEMORY, "ERROR_NOT_ENOUGH_MEMORY"},
+    {ERROR_HANDLE_EOF, "ERROR_HANDLE_EOF"},
+    {ERROR_DISK_FULL, "ERROR_DISK_FULL"},
+    {ERROR_TIMEOUT, "ERROR_TIMEOUT"},
+    {WSAEINTR, "WSAEINTR"},
+    {WSAEBADF, "WSAEBADF"},
+    {WSAEACCES, "WSAEACCES"},
+    {WSAEFAULT, "WSAEFAULT"},
+    {WSAEINVAL, "WSAEINVAL"},
+    {WSAEMFILE, "WSAEMFILE"},
+    {WSAEWOULDBLOCK, "WSAEWOULDBLOCK"},
+    {WSAEINPROGRESS, "WSAEINPROGRESS"},
+    {WSAEALREADY, "WSAEALREADY"},
+    {WSAENOTSOCK, "WSAENOTSOCK"},
+    {WSAEADDRINUSE, "WSAEADDRINUSE"},
+    {WSAEADDRNOTAVAIL, "WSAEADDRNOTAVAIL"},
+    {WSAENETDOWN, "WSAENETDOWN"},
+    {WSAENETUNREACH, "WSAENETUNREACH"},
+    {WSAENETRESET, "WSAENETRESET"},
+    {WSAECONNABORTED, "WSAECONNABORTED"},
+    {WSAECONNRESET, "WSAECONNRESET"},
+    {WSAENOBUFS, "WSAENOBUFS"},
+    {WSAENOTCONN, "WSAENOTCONN"},
+    {WSAESHUTDOWN, "WSAESHUTDOWN"},
+    {WSAETIMEDOUT, "WSAETIMEDOUT"},
+    {WSAECONNREFUSED, "WSAECONNREFUSED"},
+    {WSAEHOSTDOWN, "WSAEHOSTDOWN"},
+    {WSAEHOSTUNREACH, "WSAEHOSTUNREACH"},
+    {WSANOTINITIALISED, "WSANOTINITIALISED"},
+};
 
 SOCKET native(LinkSocket s) { return static_cast<SOCKET>(s); }
 
@@ -80,8 +127,15 @@ bool connectSocket(SOCKET s, const sockaddr_in& to, std::uint32_t limitMs, int* 
 
 } // namespace
 
-// The names are the attempt log's table, which Windows' file errors share.
-std::string systemErrorText(int error) { return errorWithName(static_cast<DWORD>(error)); }
+std::string systemErrorText(int error) {
+    const char* name = "error";
+    for (const NamedError& known : namedErrors)
+        if (known.code == static_cast<DWORD>(error))
+            name = known.name;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s (%lu)", name, static_cast<unsigned long>(static_cast<DWORD>(error)));
+    return text;
+}
 
 LinkSocket connectWithin(const LinkAddress& to, std::uint32_t limitMs, int* error) {
     *error = 0;

@@ -35,6 +35,14 @@ bool CLocalFile::Open(const LocalPath& path, bool withReaders, int* error) {
 
 bool CLocalFile::IsOpen() const { return m_handle != -1; }
 
+bool CLocalFile::Size(unsigned long long* size) const {
+    LARGE_INTEGER length;
+    if (!GetFileSizeEx(native(m_handle), &length))
+        return false;
+    *size = static_cast<unsigned long long>(length.QuadPart);
+    return true;
+}
+
 bool CLocalFile::Read(void* buffer, std::size_t size, std::size_t* got) {
     *got = 0;
     touchEachPage(static_cast<unsigned char*>(buffer), size);

@@ -63,6 +63,12 @@ void SimControl::Address(int& a1, int& a2, int& a3, int& a4) const {
     std::sscanf(m_address.c_str(), "%d.%d.%d.%d", &a1, &a2, &a3, &a4);
 }
 
+DeviceAddress SimControl::Device() const {
+    DeviceAddress address;
+    Address(address.n1, address.n2, address.n3, address.n4);
+    return address;
+}
+
 void SimControl::Reset() { Request("reset"); }
 
 void SimControl::Set(const std::string& key, const std::string& value) { Request("set " + key + " " + value); }
