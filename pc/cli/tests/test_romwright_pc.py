@@ -9,6 +9,7 @@ import os
 import pty
 import select
 import shutil
+import signal
 import struct
 import subprocess
 
@@ -16,6 +17,7 @@ import pytest
 
 from cmake import facts
 from tests.support.simulator import SimulatedHandheld
+from tests.support.waiting import wait_for
 
 PROGRAM = os.environ.get("ROMWRIGHT_PC_PROGRAM", "")
 EMULATOR = os.environ.get("ROMWRIGHT_PC_EMULATOR", "").split(";") if os.environ.get("ROMWRIGHT_PC_EMULATOR") else []
@@ -149,3 +151,30 @@ def test_a_whole_update_against_the_simulated_handheld(unpacked):
         assert shown.returncode == 0, shown.stdout + log.read_text()
         assert "Setup completed." in shown.stdout
         assert "FULL RESET" in shown.stdout
+
+
+@pytest.mark.parametrize("stop", [signal.SIGINT, signal.SIGTERM])
+def test_a_stop_during_the_upload_removes_what_was_sent_and_exits_8(unpacked, stop):
+    log = unpacked / "run-log.txt"
+    root = unpacked / "device"
+    root.mkdir()
+    with SimulatedHandheld(None, str(root)) as sim:
+        # Slow enough that the image is still on its way when the stop comes.
+        sim.set("ftp.rate", "2000000")
+        program = subprocess.Popen(EMULATOR + [str(unpacked / "romwright-pc"), "--yes", "--address", sim.addr,
+                                               "--log", str(log)],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        wait_for(lambda: log.exists() and f"ftp > STOR {facts.IMAGE_FILE_NAME}" in log.read_text(),
+                 "the image's upload", limit=60)
+        program.send_signal(stop)
+        shown, _ = program.communicate(timeout=60)
+        lines = log.read_text().splitlines()
+        assert program.returncode == 8, shown + log.read_text()
+        assert "Stopped by" in shown
+        assert any("ftp: stopped by the owner (while " in line for line in lines), lines
+        assert "attempt: STOPPED by the owner at the file transfer after" in lines[-1]
+        documents = root / facts.REMOTE_FOLDER.lstrip("/")
+        assert not (documents / facts.PACKAGE_FILE_NAME).exists()
+        assert not (documents / facts.IMAGE_FILE_NAME).exists()
+        # Nothing was installed or started.
+        assert "CALL" not in sim.get("bridge.received").decode()
