@@ -28,6 +28,8 @@ NEXT_STEPS = {
                    "was changed, give it with --password-file FILE or --ask-password.",
     "exitLocal": "Nothing was sent. Name a log file in a folder you may write to, or a password file you may "
                  "read.",
+    "exitStopped": "What this run had sent was removed. Run it again when you are ready; if it says files may "
+                   "remain, the next run replaces them.",
 }
 
 

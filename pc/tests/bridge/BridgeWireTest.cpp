@@ -194,10 +194,12 @@ TEST_F(BridgeWireTest, UnansweredConnectFailsWithinTheConnectLimit) {
     int error = 0;
     const LinkSocket listener = listenAt(at, &listening, &error);
     ASSERT_NE(listener, noSocket) << systemErrorText(error);
-    // Each filler's connect is left pending: the first ones fill the queue.
+    // The first fillers fill the queue; the rest find it full and give up.
+    // Each has time enough to get in, however loaded the machine: one given
+    // up too soon would leave the probe a place in the queue.
     LinkSocket fillers[4];
     for (LinkSocket& filler : fillers)
-        filler = connectWithin(at, 1, &error);
+        filler = connectWithin(at, 250, &error);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     bool probe = true;
