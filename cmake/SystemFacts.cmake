@@ -49,6 +49,9 @@ set(ROMWRIGHT_BRIDGE_PORT 4243)
 set(ROMWRIGHT_BRIDGE_CONNECT_LIMIT_MS 10000)
 set(ROMWRIGHT_BRIDGE_LINE_LIMIT_MS 60000)
 set(ROMWRIGHT_BRIDGE_EXCHANGE_LIMIT_MS 120000)
+# What the PC holds of one bridge line, however much the bridge sends: the
+# rest of a longer line is read and dropped (no such line is the okay).
+set(ROMWRIGHT_BRIDGE_LONGEST_LINE 4096)
 # The bridge's login password in the handheld's shipped configuration: the
 # PC's default setting, and the simulated handheld's.
 set(ROMWRIGHT_SHIPPED_BRIDGE_PASSWORD "tavrin")

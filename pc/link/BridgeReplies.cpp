@@ -1,6 +1,7 @@
 #include "pc/link/BridgeReplies.h"
 
 #include "pc/link/BridgeProtocol.h"
+#include "cmake/SystemFacts.h"
 
 namespace {
 // The greeting and the replies to the user, password and command lines.
@@ -10,7 +11,8 @@ const int exchangeLines = 4;
 bool takeLineByte(std::string& line, char byte) {
     if (byte == '\n')
         return true;
-    line += byte;
+    if (line.size() < facts::bridgeLongestLine)
+        line += byte;
     return false;
 }
 

@@ -16,6 +16,8 @@ enum LineEnd {
 
 // Adds one received byte to line; true when it was the line feed that ends
 // the line (and is not part of it). A carriage return is part of the line.
+// A line holds at most facts::bridgeLongestLine bytes: what comes beyond is
+// dropped, so a bridge that sends without end costs no memory.
 bool takeLineByte(std::string& line, char byte);
 
 // The lines of one exchange in the order they come: the greeting, then one

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "pc/link/BridgeClient.h"
+#include "pc/link/BridgeProtocol.h"
+#include "pc/link/BridgeReplies.h"
 #include "pc/link/BridgeSocket.h"
 #include "pc/link/LinkClock.h"
 #include "tests/support/pc/SimControl.h"
@@ -212,4 +214,16 @@ TEST_F(BridgeWireTest, UnansweredConnectFailsWithinTheConnectLimit) {
     if (spent < 400)
         GTEST_SKIP() << "this system refuses a full listener's requests instead of leaving them unanswered";
     EXPECT_LT(spent, 5000u);
+}
+
+// A bridge that sends without end costs a bounded line, and the line feed
+// still ends it, so the exchange stays in step; no such line is the okay.
+TEST(BridgeLine, ALineBeyondItsLimitIsHeldToItAndStillEndsAtItsLineFeed) {
+    std::string line;
+    const std::string sent = std::string(bridgeCommandOkay) + std::string(4 * facts::bridgeLongestLine, 'x');
+    for (char c : sent)
+        ASSERT_FALSE(takeLineByte(line, c));
+    EXPECT_EQ(line.size(), facts::bridgeLongestLine);
+    EXPECT_TRUE(takeLineByte(line, '\n'));
+    EXPECT_FALSE(isCommandOkay(line));
 }
