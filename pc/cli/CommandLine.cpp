@@ -106,11 +106,13 @@ std::string usageText(const std::string& name) {
             "  -y, --yes               go on without asking after the welcome text\n";
     text += "      --address=A.B.C.D   the handheld's address (default " + deviceAddressText(n[0], n[1], n[2], n[3]) +
             ")\n";
-    text += std::string("      --package=FILE      the updater package (default: ") + facts::packageFileName + "\n";
-    text += "                          beside this program, else in the current folder)\n";
-    text += std::string("      --image=FILE        the update image (default: ") + facts::imageFileName +
-            ", found the same way)\n";
-    text += "      --log=FILE          keep a record of the run in FILE, as romwright.exe /log does\n"
+    text += "      --package=FILE      the updater package (default: the file\n";
+    text += std::string("                          ") + facts::packageFileName + " beside this program,\n";
+    text += "                          else in the current folder)\n";
+    text += std::string("      --image=FILE        the update image (default: ") + facts::imageFileName + ",\n";
+    text += "                          found the same way)\n";
+    text += "      --log=FILE          keep a record of the run in FILE, as romwright.exe\n"
+            "                          /log does\n"
             "      --password-file=FILE  the bridge password: the first line of FILE\n"
             "      --ask-password      type the bridge password, without echo\n"
             "  -h, --help              show this help and exit\n"
