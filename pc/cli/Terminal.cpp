@@ -1,6 +1,7 @@
 #include "pc/cli/Terminal.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -8,6 +9,13 @@
 #include <iostream>
 
 bool outputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+std::size_t terminalColumns() {
+    winsize size = {};
+    if (!outputIsTerminal() || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)
+        return 0;
+    return size.ws_col;
+}
 
 bool askToGoOn(const std::string& question) {
     std::cout << question << std::flush;

@@ -1,10 +1,15 @@
 // What romwright-pc asks of the owner's terminal.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // True when standard output is a terminal (the bar can be redrawn in place).
 bool outputIsTerminal();
+
+// The terminal's width in columns where standard output is one; 0 otherwise
+// or when it does not say.
+std::size_t terminalColumns();
 
 // Asks question on standard output and reads the answer from standard input:
 // true only for an answer that begins with y or Y; false at the end of input.

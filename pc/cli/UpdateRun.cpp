@@ -12,6 +12,7 @@
 #include "pc/cli/ProgressBar.h"
 #include "pc/cli/StopSignals.h"
 #include "pc/cli/Terminal.h"
+#include "pc/cli/WrappedText.h"
 #include "pc/link/AppPath.h"
 #include "pc/link/AttemptLog.h"
 #include "pc/link/BridgeClient.h"
@@ -75,6 +76,14 @@ void logLocalFile(const LocalPath& path, bool isImage) {
         attemptLog("file %s: %llu bytes, no firmware version can be read from it", localPathText(path).c_str(), size);
 }
 
+// A text as the terminal shows it best: broken at spaces within its width
+// (one column spare, so that no line ends in the last one), or as it is
+// where the output is no terminal.
+std::string shown(const std::string& text) {
+    const std::size_t columns = terminalColumns();
+    return wrappedText(text, columns > 20 ? columns - 1 : 0);
+}
+
 // A failed step: its message, the log's line and its exit status; a step
 // that a stop ended says so instead.
 int failed(const char* message, const char* step, std::uint32_t start, int status) {
@@ -85,7 +94,7 @@ int failed(const char* message, const char* step, std::uint32_t start, int statu
         attemptLog("attempt: STOPPED by the owner at the %s after %lu ms", step, spent);
         return exitStopped;
     }
-    std::cout << "\n" << message << "\n";
+    std::cout << "\n" << shown(message) << "\n";
     attemptLog("attempt: FAILED at the %s after %lu ms", step, spent);
     return status;
 }
@@ -110,7 +119,10 @@ void showProgress(int percent, void* context) {
 
 int runUpdate(const CommandLine& line, const std::string& programName) {
     std::string password = facts::shippedBridgePassword;
+    // Where the password came from, for whoever reads the log; never itself.
+    const char* passwordOrigin = "the shipped default (neither --password-file nor --ask-password given)";
     if (!line.passwordFile.empty()) {
+        passwordOrigin = "the first line of the file given with --password-file";
         const std::string problem = readPasswordFile(line.passwordFile, password);
         if (!problem.empty()) {
             std::cerr << programName << ": " << problem << "\n";
@@ -121,8 +133,11 @@ int runUpdate(const CommandLine& line, const std::string& programName) {
             std::cerr << programName << ": no terminal to type the bridge password on\n";
             return exitLocal;
         }
-        if (password.empty())
+        passwordOrigin = "typed at the prompt of --ask-password";
+        if (password.empty()) {
             password = facts::shippedBridgePassword;
+            passwordOrigin = "the shipped default (nothing typed at the prompt of --ask-password)";
+        }
     }
 
     const LocalPath programDir = CAppPath().GetProgramDir();
@@ -141,20 +156,21 @@ int runUpdate(const CommandLine& line, const std::string& programName) {
         logLocalFile(imagePath, true);
         attemptLog("address: %s (FTP port %u, bridge port %u)", deviceAddressText(address).c_str(),
                    static_cast<unsigned>(facts::ftpPort), static_cast<unsigned>(facts::bridgePort));
+        attemptLog("bridge password: %s", passwordOrigin);
     }
 
     std::cout << pcText::title << "\n\n";
     unsigned short version = 0;
     if (readImageVersionFile(imagePath, &version) != 0) {
-        std::cout << pcText::badImage << "\n(" << localPathText(imagePath) << ")\n";
+        std::cout << shown(pcText::badImage) << "\n(" << localPathText(imagePath) << ")\n";
         return exitBadFiles;
     }
     unsigned long long packageSize = 0;
     if (!listedFileSize(packagePath, packageSize)) {
-        std::cout << pcText::copyFailed << "\n(no " << localPathText(packagePath) << ")\n";
+        std::cout << shown(pcText::copyFailed) << "\n(no " << localPathText(packagePath) << ")\n";
         return exitBadFiles;
     }
-    std::cout << formatWelcome(pcText::welcome, version) << "\n\n" << pcText::instructions << "\n\n";
+    std::cout << shown(formatWelcome(pcText::welcome, version)) << "\n\n" << shown(pcText::instructions) << "\n\n";
     if (!line.yes && !askToGoOn("Begin the update? [y/N] ")) {
         attemptLog("welcome: not confirmed, nothing done");
         return exitDeclined;
@@ -163,11 +179,14 @@ int runUpdate(const CommandLine& line, const std::string& programName) {
     const std::uint32_t start = linkClockMs();
     stopOnSignals();
     attemptLog("attempt: started, address %s", deviceAddressText(address).c_str());
-    std::cout << "\n" << pcText::checking << pcText::doNotRemove << "\n" << pcText::pleaseWait << "\n" << std::flush;
+    std::cout << "\n"
+              << shown(std::string(pcText::checking) + pcText::doNotRemove) << "\n"
+              << shown(pcText::pleaseWait) << "\n"
+              << std::flush;
     if (!probeBridge(address, bridgeLimits.connectMs) || linkStopRequested())
         return failed(pcText::connectFailed, "connection probe", start, exitNoDevice);
 
-    std::cout << "\n" << pcText::transferring << pcText::doNotRemove << "\n" << std::flush;
+    std::cout << "\n" << shown(std::string(pcText::transferring) + pcText::doNotRemove) << "\n" << std::flush;
     Progress progress = {outputIsTerminal(), -1};
     const bool transferred = transferUpdateFiles(address, packagePath, imagePath,
                                                  ProgressTarget{showProgress, &progress}) &&
@@ -177,14 +196,14 @@ int runUpdate(const CommandLine& line, const std::string& programName) {
     if (!transferred)
         return failed(pcText::copyFailed, "file transfer", start, exitTransfer);
 
-    std::cout << "\n" << pcText::installing << pcText::doNotRemove << "\n" << std::flush;
+    std::cout << "\n" << shown(std::string(pcText::installing) + pcText::doNotRemove) << "\n" << std::flush;
     if (!installAndStart(address, password, bridgeLimits) || linkStopRequested())
         return failed(pcText::installFailed, "install-and-start request", start, exitInstall);
     attemptLog("attempt: succeeded after %lu ms", static_cast<unsigned long>(linkClockMs() - start));
 
     std::cout << "\n"
-              << pcText::setupDone << "\n\n"
-              << pcText::finishIntro << pcText::ledWarning << "\n\n"
-              << pcText::hardReset << "\n";
+              << shown(pcText::setupDone) << "\n\n"
+              << shown(std::string(pcText::finishIntro) + pcText::ledWarning) << "\n\n"
+              << shown(pcText::hardReset) << "\n";
     return exitUpdated;
 }

@@ -7,6 +7,7 @@
 #include "pc/cli/CommandLine.h"
 #include "pc/cli/PasswordFile.h"
 #include "pc/cli/ProgressBar.h"
+#include "pc/cli/WrappedText.h"
 
 namespace {
 
@@ -103,4 +104,22 @@ TEST(CliProgress, BarAndLineStayWithinTheirBounds) {
     EXPECT_EQ(progressBar(250, 10), "[##########] 100%");
     EXPECT_EQ(progressBar(-5, 10), "[..........]   0%");
     EXPECT_EQ(progressLine(42), "transferred 42%");
+}
+
+TEST(CliWrappedText, LongLinesBreakAtSpacesWithinTheWidth) {
+    struct Case {
+        const char* text;
+        std::size_t width;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"short line\nand another", 20, "short line\nand another"},
+        {"one two three four", 9, "one two\nthree\nfour"},
+        {" on your Tavrin to confirm", 12, " on your\nTavrin to\nconfirm"},
+        {"a https://placeholder.example.com/long b", 10, "a\nhttps://placeholder.example.com/long\nb"},
+        {"as it is\n\nwhatever its width", 0, "as it is\n\nwhatever its width"},
+        {"ends in a line feed\n", 40, "ends in a line feed\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wrappedText(c.text, c.width), c.shown) << c.text;
 }
