@@ -43,8 +43,18 @@ set(ROMWRIGHT_DEFAULT_DEVICE_ADDRESS "192.168.129.201")
 string(REPLACE "." ", " ROMWRIGHT_DEFAULT_DEVICE_ADDRESS_NUMBERS "${ROMWRIGHT_DEFAULT_DEVICE_ADDRESS}")
 set(ROMWRIGHT_FTP_PORT 4242)
 set(ROMWRIGHT_BRIDGE_PORT 4243)
-# The PC's longest wait on the bridge: one whole exchange, greeting to answer.
+# The PC's waits on the bridge: a connect; one line (generous for a docked
+# handheld busy installing, yet bounded); one whole exchange, greeting to
+# reply, so that a bridge that drips bytes cannot stretch a step without end.
+set(ROMWRIGHT_BRIDGE_CONNECT_LIMIT_MS 10000)
+set(ROMWRIGHT_BRIDGE_LINE_LIMIT_MS 60000)
 set(ROMWRIGHT_BRIDGE_EXCHANGE_LIMIT_MS 120000)
+# What the PC holds of one bridge line, however much the bridge sends: the
+# rest of a longer line is read and dropped (no such line is the okay).
+set(ROMWRIGHT_BRIDGE_LONGEST_LINE 4096)
+# The bridge's login password in the handheld's shipped configuration: the
+# PC's default setting, and the simulated handheld's.
+set(ROMWRIGHT_SHIPPED_BRIDGE_PASSWORD "tavrin")
 # The PC's waits on the FTP server: a connect; a login, any answer, and an
 # upload or listing in which the handheld moves no byte; one whole listing.
 set(ROMWRIGHT_FTP_CONNECT_LIMIT_MS 10000)
@@ -56,6 +66,24 @@ set(ROMWRIGHT_FTP_MOST_PRELIMINARY_REPLIES 5)
 # The slowest an upload may average: its ceiling is the stall limit and its
 # size at this rate, however the handheld trickles.
 set(ROMWRIGHT_FTP_SLOWEST_UPLOAD_BYTES_PER_S 4096)
+# What the PC holds of what the FTP server sends, however much it sends: a
+# reply line (the rest of a longer one is read and dropped); whole replies
+# not yet taken (more than any exchange has: the session is out of step).
+set(ROMWRIGHT_FTP_LONGEST_REPLY_LINE 4096)
+set(ROMWRIGHT_FTP_MOST_WAITING_REPLIES 16)
+# The upload: 512 KiB read and sent at a time, one progress report each; the
+# data connection's send queue, small so that a piece accepted is on its way
+# and what it holds at the end drains within the stall limit on a slow link;
+# both files together at most what 32-bit signed sizes hold, as the
+# handheld's side counts them.
+set(ROMWRIGHT_FTP_UPLOAD_CHUNK_BYTES 0x80000)
+set(ROMWRIGHT_FTP_DATA_SEND_QUEUE_BYTES 0x10000)
+set(ROMWRIGHT_FTP_LARGEST_TRANSFER_BYTES 0x7FFFFFFF)
+# The attempt log: a reply's lines shown before the rest is left out, the
+# bytes of a peer's line shown, and the longest line written.
+set(ROMWRIGHT_LOG_MOST_REPLY_LINES 50)
+set(ROMWRIGHT_LOG_LONGEST_SHOWN_BYTES 200)
+set(ROMWRIGHT_LOG_LONGEST_LINE 2045)
 
 # The update image: no header, every field at a fixed offset, little-endian.
 set(ROMWRIGHT_FULL_IMAGE_SIZE 0x1000000)

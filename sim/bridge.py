@@ -16,7 +16,7 @@ from sim.switchboard import COUNT, SECONDS, TEXT, choice, declare_all, described
 from sim.tcp_listener import TcpListener
 
 PORT = facts.BRIDGE_PORT
-SHIPPED_PASSWORD = "tavrin"
+SHIPPED_PASSWORD = facts.SHIPPED_BRIDGE_PASSWORD
 SPACE_ESCAPE = "&0x20;"
 
 GREETING = "220 Command bridge ready"

@@ -6,12 +6,13 @@
 
 #include "pc/link/AppPath.h"
 #include "pc/link/AttemptLog.h"
-#include "pc/link/BridgeSettings.h"
-#include "pc/link/DeviceLink.h"
+#include "pc/link/LinkSockets.h"
+#include "pc/link/windows/BridgeSettings.h"
+#include "pc/link/windows/DeviceLink.h"
 #include "pc/link/ImageVersionProbe.h"
 #include "pc/link/LocalFileSize.h"
 #include "cmake/SystemFacts.h"
-#include "pc/app/WelcomeText.h"
+#include "pc/link/WelcomeText.h"
 
 #ifndef ROMWRIGHT_RELEASE_COMMIT
 #define ROMWRIGHT_RELEASE_COMMIT ""
@@ -48,7 +49,7 @@ std::string windowsVersion() {
     std::memset(&version, 0, sizeof version);
     version.dwOSVersionInfoSize = sizeof version;
     if (!GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&version)))
-        return "(unknown: " + errorWithName(GetLastError()) + ")";
+        return "(unknown: " + systemErrorText(static_cast<int>(GetLastError())) + ")";
     char text[256];
     snprintf(text, sizeof text, "%lu.%lu build %lu%s%s, %s", static_cast<unsigned long>(version.dwMajorVersion),
              static_cast<unsigned long>(version.dwMinorVersion), static_cast<unsigned long>(version.dwBuildNumber),
@@ -70,7 +71,7 @@ void logLocalFile(const std::wstring& programDir, const char* name, bool isImage
     const std::wstring path = pathInFolder(programDir, name);
     unsigned long long size = 0;
     if (!listedFileSize(path, size)) {
-        attemptLog("file %s: missing (%s)", name, errorWithName(GetLastError()).c_str());
+        attemptLog("file %s: missing (%s)", name, systemErrorText(static_cast<int>(GetLastError())).c_str());
         return;
     }
     if (!isImage) {

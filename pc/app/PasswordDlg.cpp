@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "pc/link/BridgeProtocol.h"
-#include "pc/link/BridgeSettings.h"
+#include "pc/link/windows/BridgeSettings.h"
 #include "pc/res/resource.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "pc/link/AttemptLog.h"
 #include "pc/app/AttemptLogStart.h"
 #include "pc/app/CommandLine.h"
-#include "pc/link/DeviceLink.h"
+#include "pc/link/windows/DeviceLink.h"
 #include "pc/app/GuardNames.h"
 #include "pc/app/NamedMutex.h"
 #include "pc/app/PasswordDlg.h"

@@ -8,7 +8,7 @@
 #include "pc/app/FinishDlg.h"
 #include "pc/app/UpdateEvent.h"
 #include "pc/app/UpdateWorker.h"
-#include "pc/app/WelcomeText.h"
+#include "pc/link/WelcomeText.h"
 #include "pc/afx/WinApp.h"
 
 // Phase of the status line's blinking; kept across attempts.

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "pc/afx/AfxString.h"
-#include "pc/link/DeviceLink.h"
+#include "pc/link/windows/DeviceLink.h"
 #include "pc/afx/Dialog.h"
 #include "pc/res/resource.h"
 

@@ -1,7 +1,7 @@
 #include "pc/app/UpdateWorker.h"
 
 #include "pc/link/AttemptLog.h"
-#include "pc/link/DeviceLink.h"
+#include "pc/link/windows/DeviceLink.h"
 #include "pc/app/RomwrightDlg.h"
 #include "pc/app/UpdateEvent.h"
 
@@ -39,7 +39,7 @@ void runUpdateSteps(CDeviceLink& link, HWND hDlg) {
     }
     SendMessage(hDlg, WM_UPDATE_EVENT, UEV_PROBE_DONE, 0);
 
-    const ProgressTarget progress = {hDlg, WM_UPDATE_EVENT, UEV_PROGRESS};
+    const ProgressWindow progress = {hDlg, WM_UPDATE_EVENT, UEV_PROGRESS};
     if (!link.TransferFiles(progress)) {
         attemptLog("attempt: FAILED at the file transfer after %lu ms", GetTickCount() - start);
         sendLast(awake, hDlg, UEV_TRANSFER_DONE, 1);

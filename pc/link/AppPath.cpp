@@ -1,25 +1,21 @@
 #include "pc/link/AppPath.h"
 
-#include "pc/afx/ProgramFile.h"
-
-CAppPath::~CAppPath() {}
-
-std::wstring CAppPath::GetProgramDir() {
+LocalPath CAppPath::GetProgramDir() {
     // The program file's own path: the command line may name it bare, unquoted
     // or not at all.
-    std::wstring dir;
+    LocalPath dir;
     GetParentPath(programFilePath(), dir);
     return dir;
 }
 
-void GetParentPath(const std::wstring& path, std::wstring& parent) {
-    std::wstring::size_type slash = path.rfind(L'\\');
-    parent = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+void GetParentPath(const LocalPath& path, LocalPath& parent) {
+    LocalPath::size_type separator = path.rfind(localPathSeparator);
+    parent = separator == LocalPath::npos ? LocalPath() : path.substr(0, separator);
 }
 
-std::wstring pathInFolder(const std::wstring& folder, const char* name) {
-    std::wstring path = folder + L"\\";
+LocalPath pathInFolder(const LocalPath& folder, const char* name) {
+    LocalPath path = folder + localPathSeparator;
     for (const char* c = name; *c; ++c)
-        path += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+        path += static_cast<LocalPath::value_type>(static_cast<unsigned char>(*c));
     return path;
 }

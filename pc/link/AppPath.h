@@ -1,19 +1,17 @@
 // The PC updater's program directory: the folder of its program file.
 #pragma once
 
-#include <string>
+#include "pc/link/LocalPath.h"
 
 class CAppPath {
 public:
-    virtual ~CAppPath();
-
-    // Never ends in a backslash; callers append "\name". Wide, as the folder
-    // may have characters the ANSI code page cannot spell.
-    std::wstring GetProgramDir();
+    // Never ends in a separator; callers append one and a name.
+    LocalPath GetProgramDir();
 };
 
-// The part of path before its last backslash; empty when it has none.
-void GetParentPath(const std::wstring& path, std::wstring& parent);
+// The part of path before its last separator (a backslash on Windows, a
+// slash elsewhere); empty when it has none.
+void GetParentPath(const LocalPath& path, LocalPath& parent);
 
-// folder + "\" + name, for the program's own files, whose names are ASCII.
-std::wstring pathInFolder(const std::wstring& folder, const char* name);
+// folder + separator + name, for the program's own files, whose names are ASCII.
+LocalPath pathInFolder(const LocalPath& folder, const char* name);

@@ -23,7 +23,7 @@ std::string
     return "CALL " + channel + " " + message + " " + escapedArgument + " \n";
 }
 
-bool isCommandOkay(const std::string& answerLine) { return answerLine == bridgeCommandOkay; }
+bool isCommandOkay(const std::string& replyLine) { return replyLine == bridgeCommandOkay; }
 
 bool isOneLinePassword(const std::string& password) {
     for (char c : password) {

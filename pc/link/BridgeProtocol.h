@@ -4,7 +4,7 @@
 
 #include <string>
 
-// The one answer that means a command was carried out, compared whole.
+// The one reply that means a command was carried out, compared whole.
 extern const char bridgeCommandOkay[];
 
 // Every space becomes "&0x20;"; nothing else changes, an ampersand included.
@@ -22,7 +22,7 @@ std::string
     bridgeCommandLine(const std::string& channel, const std::string& message, const std::string& escapedArgument);
 
 // True only for exactly bridgeCommandOkay: a carriage return or more text fails.
-bool isCommandOkay(const std::string& answerLine);
+bool isCommandOkay(const std::string& replyLine);
 
 // True when password can go out as one PASS line: a line break (or any other
 // control character) would end the line early and send the rest as a line of

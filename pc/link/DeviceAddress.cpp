@@ -14,3 +14,7 @@ void deviceAddressBytes(int n1, int n2, int n3, int n4, unsigned char bytes[4]) 
     bytes[2] = static_cast<unsigned char>(n3 & 0xFF);
     bytes[3] = static_cast<unsigned char>(n4 & 0xFF);
 }
+
+std::string deviceAddressText(const DeviceAddress& address) {
+    return deviceAddressText(address.n1, address.n2, address.n3, address.n4);
+}

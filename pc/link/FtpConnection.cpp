@@ -6,87 +6,64 @@
 #include "pc/link/AttemptLog.h"
 #include "pc/link/FtpDataPort.h"
 #include "pc/link/LinkLogText.h"
+#include "pc/link/LinkStop.h"
 
 namespace {
 
 // What one read takes; the wait's deadline is looked at between any two.
-const size_t readPiece = 16384;
-// The upload's data connection queues no more than this, so that a piece
-// accepted means bytes on their way to the handheld, and what it still holds
-// at the end drains well within the limit on a slow link. (At 32 KiB, Linux
-// under Wine wakes a waiting sender so late that loopback runs at 2 MB/s.)
-const int dataSendQueue = 0x10000;
-// More whole replies waiting than any exchange here can have: out of step.
-const size_t mostWaitingReplies = 16;
-// A reply of more lines than this is logged only in part.
-const int mostLoggedLines = 50;
+const std::size_t readPiece = 16384;
 
 // Closed with a reset rather than an orderly end: an upload whose data
 // connection closes in order is complete to the server, and nothing queued
 // goes out after it.
-void resetSocket(SOCKET& s) {
-    if (s == INVALID_SOCKET)
-        return;
-    linger abort;
-    abort.l_onoff = 1;
-    abort.l_linger = 0;
-    setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort);
-    closesocket(s);
-    s = INVALID_SOCKET;
+void reset(LinkSocket& s) {
+    resetSocket(s);
+    s = noSocket;
 }
 
-void closeSocket(SOCKET& s) {
-    if (s == INVALID_SOCKET)
-        return;
-    closesocket(s);
-    s = INVALID_SOCKET;
+void close(LinkSocket& s) {
+    closeSocket(s);
+    s = noSocket;
 }
 
-bool makeNonBlocking(SOCKET s) {
-    u_long nonBlocking = 1;
-    return ioctlsocket(s, FIONBIO, &nonBlocking) == 0;
+// The address in host order, as the data port's rules take it.
+unsigned long hostOrder(const LinkAddress& a) {
+    return static_cast<unsigned long>(a.bytes[0]) << 24 | static_cast<unsigned long>(a.bytes[1]) << 16 |
+           static_cast<unsigned long>(a.bytes[2]) << 8 | a.bytes[3];
 }
 
-std::string dotted(unsigned long networkOrder) {
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(&networkOrder);
+std::string dotted(const LinkAddress& a) {
     char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", a.bytes[0], a.bytes[1], a.bytes[2], a.bytes[3]);
     return text;
+}
+
+LinkAddress serverAt(unsigned long serverAddress, unsigned short port) {
+    const std::uint32_t networkOrder = static_cast<std::uint32_t>(serverAddress);
+    LinkAddress to;
+    std::memcpy(to.bytes, &networkOrder, 4);
+    to.port = port;
+    return to;
 }
 
 } // namespace
 
-std::string loggedCommand(const std::string& line) {
-    if (line.compare(0, 4, "PASS") == 0)
-        return "PASS ******";
-    return printableLine(line);
-}
-
-CDeadline::CDeadline(DWORD limitMs) : m_dwStart(GetTickCount()), m_dwLimitMs(limitMs) {}
-
-void CDeadline::Restart() { m_dwStart = GetTickCount(); }
-
-DWORD CDeadline::Left() const {
-    const DWORD spent = GetTickCount() - m_dwStart;
-    return spent >= m_dwLimitMs ? 0 : m_dwLimitMs - spent;
-}
-
 CFtpConnection::CFtpConnection(unsigned long serverAddress, unsigned short port, const FtpLimits& limits)
-    : m_serverAddress(serverAddress), m_port(port), m_limits(limits), m_control(INVALID_SOCKET),
-      m_listener(INVALID_SOCKET), m_data(INVALID_SOCKET), m_nPreliminary(0), m_nTransferReply(0), m_nLoggedLines(0),
-      m_storeCeiling(0), m_nStored(0), m_dwLastProgress(GetTickCount()), m_bBroken(false) {}
+    : m_server(serverAt(serverAddress, port)), m_limits(limits), m_control(noSocket), m_listener(noSocket),
+      m_data(noSocket), m_nPreliminary(0), m_nTransferReply(0), m_nLoggedLines(0), m_storeCeiling(0), m_nStored(0),
+      m_lastProgressMs(linkClockMs()), m_bBroken(false) {}
 
 CFtpConnection::~CFtpConnection() { Abandon(); }
 
-bool CFtpConnection::Broken() const { return m_control == INVALID_SOCKET || m_bBroken; }
+bool CFtpConnection::Broken() const { return m_control == noSocket || m_bBroken; }
 
 void CFtpConnection::Fail(const char* what, int error) {
-    attemptLog("ftp: %s failed: %s", what, errorWithName(static_cast<DWORD>(error)).c_str());
+    attemptLog("ftp: %s failed: %s", what, systemErrorText(error).c_str());
     Abandon();
 }
 
 void CFtpConnection::GiveUp(const CDeadline& deadline, const std::string& doing) {
-    const DWORD quietMs = GetTickCount() - m_dwLastProgress;
+    const std::uint32_t quietMs = linkClockMs() - m_lastProgressMs;
     if (quietMs >= deadline.LimitMs())
         attemptLog("ftp: given up: no progress from the handheld for %s (while %s)",
                    secondsText(deadline.LimitMs()).c_str(), doing.c_str());
@@ -96,95 +73,54 @@ void CFtpConnection::GiveUp(const CDeadline& deadline, const std::string& doing)
     Abandon();
 }
 
+bool CFtpConnection::Stopped(const std::string& doing) {
+    if (!takeLinkStop())
+        return false;
+    attemptLog("ftp: stopped by the owner (while %s)", doing.c_str());
+    Abandon();
+    return true;
+}
+
 void CFtpConnection::CloseData() {
-    resetSocket(m_data);
-    closeSocket(m_listener);
+    reset(m_data);
+    close(m_listener);
 }
 
 void CFtpConnection::Abandon() {
     CloseData();
-    resetSocket(m_control);
+    reset(m_control);
 }
 
 bool CFtpConnection::Connect() {
-    const std::string where = "connect to " + dotted(m_serverAddress) + " port " + std::to_string(m_port);
-    m_control = socket(AF_INET, SOCK_STREAM, 0);
-    if (m_control == INVALID_SOCKET) {
-        Fail(where.c_str(), WSAGetLastError());
-        return false;
-    }
-    sockaddr_in to;
-    std::memset(&to, 0, sizeof to);
-    to.sin_family = AF_INET;
-    to.sin_port = htons(m_port);
-    to.sin_addr.s_addr = m_serverAddress;
-    if (!makeNonBlocking(m_control)) {
-        Fail(where.c_str(), WSAGetLastError());
-        return false;
-    }
-    m_dwLastProgress = GetTickCount();
-    if (connect(m_control, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
-        return true;
-    if (WSAGetLastError() != WSAEWOULDBLOCK) {
-        Fail(where.c_str(), WSAGetLastError());
-        return false;
-    }
-    // A refused connect shows as an exception, not as readable.
-    fd_set writable, failed;
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    FD_SET(m_control, &writable);
-    FD_SET(m_control, &failed);
-    timeval wait;
-    wait.tv_sec = static_cast<long>(m_limits.connectMs / 1000);
-    wait.tv_usec = static_cast<long>(m_limits.connectMs % 1000 * 1000);
-    const int ready = select(0, nullptr, &writable, &failed, &wait);
-    if (ready == SOCKET_ERROR) {
-        Fail(where.c_str(), WSAGetLastError());
-        return false;
-    }
-    if (ready == 0) {
-        Fail(where.c_str(), WSAETIMEDOUT);
-        return false;
-    }
+    m_lastProgressMs = linkClockMs();
     int error = 0;
-    int length = sizeof error;
-    if (getsockopt(m_control, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0)
-        error = WSAGetLastError();
-    if (error != 0 || !FD_ISSET(m_control, &writable)) {
-        Fail(where.c_str(), error ? error : WSAECONNREFUSED);
+    m_control = connectWithin(m_server, m_limits.connectMs, &error);
+    if (m_control == noSocket) {
+        if (!Stopped("connecting"))
+            Fail(("connect to " + dotted(m_server) + " port " + std::to_string(m_server.port)).c_str(), error);
         return false;
     }
-    m_dwLastProgress = GetTickCount();
+    m_lastProgressMs = linkClockMs();
     return true;
 }
 
-CFtpConnection::Event CFtpConnection::Await(const CDeadline& deadline, SOCKET other, int otherWait, bool replies) {
+CFtpConnection::Event CFtpConnection::Await(const CDeadline& deadline, LinkSocket other, int otherWait, bool replies) {
     for (;;) {
         if (replies && !m_replies.empty())
             return replyWaiting;
-        if (Broken())
+        if (Broken() || Stopped("waiting for the handheld"))
             return broken;
         if (deadline.Passed())
             return timedOut;
-        fd_set readable, writable;
-        FD_ZERO(&readable);
-        FD_ZERO(&writable);
-        FD_SET(m_control, &readable);
-        if (other != INVALID_SOCKET && (otherWait & waitRead))
-            FD_SET(other, &readable);
-        if (other != INVALID_SOCKET && (otherWait & waitWrite))
-            FD_SET(other, &writable);
-        const DWORD ms = deadline.Left();
-        timeval wait;
-        wait.tv_sec = static_cast<long>(ms / 1000);
-        wait.tv_usec = static_cast<long>(ms % 1000 * 1000);
-        if (select(0, &readable, &writable, nullptr, &wait) == SOCKET_ERROR) {
-            Fail("waiting for the handheld", WSAGetLastError());
+        SocketWait waits[2] = {{m_control, true, false, false, false},
+                               {other, (otherWait & waitRead) != 0, (otherWait & waitWrite) != 0, false, false}};
+        int error = 0;
+        if (waitForSockets(waits, 2, deadline.Left(), &error) < 0) {
+            Fail("waiting for the handheld", error);
             return broken;
         }
-        const bool otherReady = other != INVALID_SOCKET && (FD_ISSET(other, &readable) || FD_ISSET(other, &writable));
-        if (FD_ISSET(m_control, &readable))
+        const bool otherReady = other != noSocket && (waits[1].readable || waits[1].writable);
+        if (waits[0].readable)
             ReadControl();
         if (otherReady && !Broken())
             return socketReady;
@@ -193,27 +129,27 @@ CFtpConnection::Event CFtpConnection::Await(const CDeadline& deadline, SOCKET ot
 
 bool CFtpConnection::ReadControl() {
     char piece[readPiece];
-    const int got = recv(m_control, piece, sizeof piece, 0);
+    int error = 0;
+    const long got = receiveSome(m_control, piece, sizeof piece, &error);
     if (got == 0) {
         attemptLog("ftp: the handheld closed the control connection");
         m_bBroken = true;
         return false;
     }
-    if (got == SOCKET_ERROR) {
-        const int error = WSAGetLastError();
-        if (error == WSAEWOULDBLOCK)
-            return true;
-        attemptLog("ftp: control connection failed: %s", errorWithName(static_cast<DWORD>(error)).c_str());
+    if (got == socketWouldWait)
+        return true;
+    if (got < 0) {
+        attemptLog("ftp: control connection failed: %s", systemErrorText(error).c_str());
         m_bBroken = true;
         return false;
     }
-    m_dwLastProgress = GetTickCount();
-    m_lines.Add(piece, static_cast<size_t>(got));
+    m_lastProgressMs = linkClockMs();
+    m_lines.Add(piece, static_cast<std::size_t>(got));
     std::string line;
     while (m_lines.TakeLine(line)) {
-        if (++m_nLoggedLines <= mostLoggedLines)
+        if (++m_nLoggedLines <= facts::logMostReplyLines)
             attemptLog("ftp < %s", printableLine(line).c_str());
-        else if (m_nLoggedLines == mostLoggedLines + 1)
+        else if (m_nLoggedLines == facts::logMostReplyLines + 1)
             attemptLog("ftp: (further lines of this reply not shown)");
         if (!m_reply.AddLine(line))
             continue;
@@ -228,7 +164,7 @@ bool CFtpConnection::ReadControl() {
         }
         m_replies.push_back(code);
     }
-    if (m_replies.size() > mostWaitingReplies) {
+    if (m_replies.size() > facts::ftpMostWaitingReplies) {
         attemptLog("ftp: more replies than commands: the session is out of step");
         m_bBroken = true;
         return false;
@@ -244,7 +180,7 @@ int CFtpConnection::TakeReply() {
 
 int CFtpConnection::FinalReply(const CDeadline& deadline, const std::string& doing) {
     for (;;) {
-        switch (Await(deadline, INVALID_SOCKET, 0, true)) {
+        switch (Await(deadline, noSocket, 0, true)) {
         case replyWaiting:
             if (const int code = TakeReply(); !ftpPreliminary(code))
                 return code;
@@ -262,18 +198,18 @@ int CFtpConnection::FinalReply(const CDeadline& deadline, const std::string& doi
 bool CFtpConnection::Send(const std::string& line, const CDeadline& deadline) {
     if (Broken())
         return false;
-    attemptLog("ftp > %s", loggedCommand(line).c_str());
+    attemptLog("ftp > %s", sentLineForLog(line).c_str());
     m_nPreliminary = 0;
     const std::string wire = line + "\r\n";
-    size_t sent = 0;
+    std::size_t sent = 0;
     while (sent < wire.size()) {
-        const int n = send(m_control, wire.data() + sent, static_cast<int>(wire.size() - sent), 0);
+        int error = 0;
+        const long n = sendSome(m_control, wire.data() + sent, wire.size() - sent, &error);
         if (n > 0) {
-            sent += static_cast<size_t>(n);
+            sent += static_cast<std::size_t>(n);
             continue;
         }
-        const int error = WSAGetLastError();
-        if (n == SOCKET_ERROR && error != WSAEWOULDBLOCK) {
+        if (n != socketWouldWait) {
             Fail("sending a command", error);
             return false;
         }
@@ -281,7 +217,7 @@ bool CFtpConnection::Send(const std::string& line, const CDeadline& deadline) {
         case socketReady:
             continue;
         case timedOut:
-            GiveUp(deadline, "sending " + loggedCommand(line));
+            GiveUp(deadline, "sending " + sentLineForLog(line));
             return false;
         default:
             Abandon();
@@ -296,7 +232,7 @@ int CFtpConnection::Command(const std::string& line) {
     const CDeadline deadline(m_limits.stallMs);
     if (!Send(line, deadline))
         return 0;
-    return FinalReply(deadline, "waiting for the reply to " + loggedCommand(line));
+    return FinalReply(deadline, "waiting for the reply to " + sentLineForLog(line));
 }
 
 bool CFtpConnection::LogIn(const std::string& user, const std::string& password) {
@@ -322,22 +258,14 @@ bool CFtpConnection::LogIn(const std::string& user, const std::string& password)
 }
 
 bool CFtpConnection::OpenDataPort() {
-    sockaddr_in local;
-    int length = sizeof local;
-    if (getsockname(m_control, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        Fail("finding this side's address", WSAGetLastError());
+    LinkAddress listening;
+    int error = 0;
+    m_listener = listenBeside(m_control, &listening, &error);
+    if (m_listener == noSocket) {
+        Fail("opening a data port", error);
         return false;
     }
-    local.sin_port = 0;
-    m_listener = socket(AF_INET, SOCK_STREAM, 0);
-    length = sizeof local;
-    if (m_listener == INVALID_SOCKET ||
-        bind(m_listener, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 || listen(m_listener, 1) != 0 ||
-        !makeNonBlocking(m_listener) || getsockname(m_listener, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        Fail("opening a data port", WSAGetLastError());
-        return false;
-    }
-    const int code = Command("PORT " + portArgument(ntohl(local.sin_addr.s_addr), ntohs(local.sin_port)));
+    const int code = Command("PORT " + portArgument(hostOrder(listening), listening.port));
     if (!ftpCompleted(code)) {
         CloseData();
         return false;
@@ -346,25 +274,22 @@ bool CFtpConnection::OpenDataPort() {
 }
 
 void CFtpConnection::TakeDataConnection() {
-    sockaddr_in from;
-    int length = sizeof from;
-    SOCKET s = accept(m_listener, reinterpret_cast<sockaddr*>(&from), &length);
-    if (s == INVALID_SOCKET)
+    LinkAddress from;
+    int error = 0;
+    LinkSocket s = acceptConnection(m_listener, &from, &error);
+    if (s == noSocket)
         return;
-    if (!dataConnectionAllowed(ntohl(m_serverAddress), ntohl(from.sin_addr.s_addr))) {
+    if (!dataConnectionAllowed(hostOrder(m_server), hostOrder(from))) {
         // Only the handheld may take part in its transfer.
-        attemptLog("ftp: data connection from %s refused: not the handheld", dotted(from.sin_addr.s_addr).c_str());
-        resetSocket(s);
+        attemptLog("ftp: data connection from %s refused: not the handheld", dotted(from).c_str());
+        reset(s);
         return;
     }
-    if (from.sin_addr.s_addr != m_serverAddress)
-        attemptLog("ftp: data connection from %s, another address of the handheld's host",
-                   dotted(from.sin_addr.s_addr).c_str());
+    if (hostOrder(from) != hostOrder(m_server))
+        attemptLog("ftp: data connection from %s, another address of the handheld's host", dotted(from).c_str());
     m_data = s;
-    closeSocket(m_listener);
-    m_dwLastProgress = GetTickCount();
-    if (!makeNonBlocking(m_data))
-        Fail("the data connection", WSAGetLastError());
+    close(m_listener);
+    m_lastProgressMs = linkClockMs();
 }
 
 bool CFtpConnection::AcceptData(const std::string& command, const CDeadline& deadline) {
@@ -372,9 +297,9 @@ bool CFtpConnection::AcceptData(const std::string& command, const CDeadline& dea
     bool started = false;
     for (;;) {
         // The final reply may follow at once; it is the transfer's to take.
-        if (started && m_data != INVALID_SOCKET)
+        if (started && m_data != noSocket)
             return true;
-        const SOCKET listening = m_data == INVALID_SOCKET ? m_listener : INVALID_SOCKET;
+        const LinkSocket listening = m_data == noSocket ? m_listener : noSocket;
         switch (Await(deadline, listening, waitRead, true)) {
         case replyWaiting:
             if (!ftpPreliminary(TakeReply())) {
@@ -411,38 +336,39 @@ bool CFtpConnection::StartStore(const std::string& name, unsigned long long size
     m_sending = name;
     m_nStored = 0;
     const unsigned long long ceilingMs = m_limits.stallMs + size * 1000 / m_limits.slowestUploadRate;
-    m_storeCeiling = CDeadline(ceilingMs < 0xFFFFFFF0ull ? static_cast<DWORD>(ceilingMs) : 0xFFFFFFF0ul);
+    m_storeCeiling = CDeadline(ceilingMs < 0xFFFFFFF0ull ? static_cast<std::uint32_t>(ceilingMs) : 0xFFFFFFF0u);
     if (!StartTransfer("TYPE I", "STOR " + name))
         return false;
-    setsockopt(m_data, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&dataSendQueue), sizeof dataSendQueue);
+    // A piece accepted is then on its way to the handheld. (At 32 KiB, Linux
+    // under Wine wakes a waiting sender so late that loopback runs at 2 MB/s.)
+    setSendQueue(m_data, facts::ftpDataSendQueueBytes);
     return true;
 }
 
-bool CFtpConnection::SendData(const char* data, size_t size) {
+bool CFtpConnection::SendData(const char* data, std::size_t size) {
     CDeadline stall(m_limits.stallMs);
-    size_t sent = 0;
+    std::size_t sent = 0;
     while (sent < size) {
-        if (Broken()) {
+        if (Broken() || Stopped("sending " + m_sending)) {
             Abandon();
             return false;
         }
-        if (m_data == INVALID_SOCKET)
+        if (m_data == noSocket)
             return false;
         if (m_storeCeiling.Passed())
             break;
-        const int n = send(m_data, data + sent, static_cast<int>(size - sent), 0);
+        int error = 0;
+        const long n = sendSome(m_data, data + sent, size - sent, &error);
         if (n > 0) {
-            sent += static_cast<size_t>(n);
+            sent += static_cast<std::size_t>(n);
             m_nStored += static_cast<unsigned long long>(n);
-            m_dwLastProgress = GetTickCount();
+            m_lastProgressMs = linkClockMs();
             stall.Restart();
             continue;
         }
-        const int error = WSAGetLastError();
-        if (n == SOCKET_ERROR && error != WSAEWOULDBLOCK) {
-            attemptLog("ftp: sending %s failed: %s", m_sending.c_str(),
-                       errorWithName(static_cast<DWORD>(error)).c_str());
-            resetSocket(m_data);
+        if (n != socketWouldWait) {
+            attemptLog("ftp: sending %s failed: %s", m_sending.c_str(), systemErrorText(error).c_str());
+            reset(m_data);
             return false;
         }
         const CDeadline& wait = CDeadline::Sooner(stall, m_storeCeiling);
@@ -452,7 +378,7 @@ bool CFtpConnection::SendData(const char* data, size_t size) {
         if (event == replyWaiting) {
             // A reply in the middle of an upload ends it.
             m_nTransferReply = TakeReply();
-            resetSocket(m_data);
+            reset(m_data);
             return false;
         }
         if (event == timedOut && !m_storeCeiling.Passed()) {
@@ -474,21 +400,22 @@ bool CFtpConnection::SendData(const char* data, size_t size) {
 }
 
 bool CFtpConnection::FinishStore() {
-    if (m_data == INVALID_SOCKET)
+    if (m_data == noSocket)
         return false;
     // The rest queued goes out before the end of the data, which tells the
     // server the file is whole.
-    shutdown(m_data, 1);
+    int error = 0;
+    shutdownSending(m_data, &error);
     const CDeadline deadline(m_limits.stallMs);
     const int code = m_nTransferReply ? m_nTransferReply
                                       : FinalReply(deadline, "waiting for the reply to STOR " + m_sending);
     m_nTransferReply = 0;
-    closeSocket(m_data);
+    close(m_data);
     return ftpCompleted(code);
 }
 
 void CFtpConnection::AbortStore() {
-    resetSocket(m_data);
+    reset(m_data);
     if (m_nTransferReply || Broken()) {
         m_nTransferReply = 0;
         return;
@@ -508,7 +435,7 @@ bool CFtpConnection::List(CListingScan& scan, const std::string& name) {
     bool ended = false;
     int code = 0;
     while (!code || !ended) {
-        const Event event = Await(CDeadline::Sooner(stall, ceiling), ended ? INVALID_SOCKET : m_data, waitRead, true);
+        const Event event = Await(CDeadline::Sooner(stall, ceiling), ended ? noSocket : m_data, waitRead, true);
         if (event == replyWaiting) {
             const int reply = TakeReply();
             if (ftpPreliminary(reply))
@@ -536,18 +463,19 @@ bool CFtpConnection::List(CListingScan& scan, const std::string& name) {
             return false;
         }
         char piece[readPiece];
-        const int got = recv(m_data, piece, sizeof piece, 0);
+        int error = 0;
+        const long got = receiveSome(m_data, piece, sizeof piece, &error);
         if (got > 0) {
-            scan.Add(piece, static_cast<size_t>(got));
-            m_dwLastProgress = GetTickCount();
+            scan.Add(piece, static_cast<std::size_t>(got));
+            m_lastProgressMs = linkClockMs();
             stall.Restart();
         } else if (got == 0) {
             scan.End();
-            closeSocket(m_data);
+            close(m_data);
             ended = true;
-        } else if (const int error = WSAGetLastError(); error != WSAEWOULDBLOCK) {
-            attemptLog("ftp: receiving the listing failed: %s", errorWithName(static_cast<DWORD>(error)).c_str());
-            resetSocket(m_data);
+        } else if (got != socketWouldWait) {
+            attemptLog("ftp: receiving the listing failed: %s", systemErrorText(error).c_str());
+            reset(m_data);
             if (!code)
                 FinalReply(CDeadline(m_limits.stallMs), doing);
             return false;
@@ -565,5 +493,5 @@ void CFtpConnection::Quit() {
     if (Send("QUIT", deadline))
         FinalReply(deadline, "waiting for the reply to QUIT");
     CloseData();
-    closeSocket(m_control);
+    close(m_control);
 }

@@ -1,50 +1,37 @@
-// One FTP session with the handheld over Winsock, every wait bounded: the
-// control connection, and the active-mode data connection of one transfer at
-// a time. Progress is what the handheld does (a byte it accepts or sends, a
-// reply it gives); the session owns its sockets and is the only one to close
-// them. Non-blocking sockets and select, as Windows Sockets 1.1 has them; all
-// waiting is one loop (Await), which looks at its deadline between any two
-// pieces read, however fast they come.
+// One FTP session with the handheld, every wait bounded: the control
+// connection, and the active-mode data connection of one transfer at a time.
+// Progress is what the handheld does (a byte it accepts or sends, a reply it
+// gives); the session owns its sockets and is the only one to close them.
+// Non-blocking sockets on the link's seam (LinkSockets.h); all waiting is one
+// loop (Await), which looks at its deadline, and for a stop the owner asked
+// for, between any two pieces read, however fast they come.
 #pragma once
 
-#include <windows.h>
-#include <winsock.h>
-
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 
 #include "pc/link/FtpListing.h"
 #include "pc/link/FtpReply.h"
+#include "pc/link/LinkClock.h"
+#include "pc/link/LinkSockets.h"
 #include "cmake/SystemFacts.h"
 
 struct FtpLimits {
-    DWORD connectMs; // a connect
-    DWORD stallMs;   // a login, any reply, an upload or listing that moves no byte
-    DWORD listingMs; // one whole listing, however it moves
+    std::uint32_t connectMs; // a connect
+    std::uint32_t stallMs;   // a login, any reply, an upload or listing that moves no byte
+    std::uint32_t listingMs; // one whole listing, however it moves
     // The slowest an upload may average (bytes a second), however it moves.
-    DWORD slowestUploadRate = facts::ftpSlowestUploadBytesPerS;
+    std::uint32_t slowestUploadRate = facts::ftpSlowestUploadBytesPerS;
     // Preliminary replies to one command before the session is out of step.
     int mostPreliminaryReplies = static_cast<int>(facts::ftpMostPreliminaryReplies);
 };
 
-// A limit counted from a start that progress may move on.
-class CDeadline {
-public:
-    explicit CDeadline(DWORD limitMs);
-    void Restart();
-    DWORD Left() const;
-    bool Passed() const { return Left() == 0; }
-    DWORD LimitMs() const { return m_dwLimitMs; }
-    // Whichever of the two runs out first.
-    static const CDeadline& Sooner(const CDeadline& a, const CDeadline& b) { return a.Left() <= b.Left() ? a : b; }
-
-private:
-    DWORD m_dwStart;
-    DWORD m_dwLimitMs;
-};
-
 class CFtpConnection {
 public:
+    // serverAddress as inet_addr gives it: the four bytes in network order
+    // in the low 32 bits.
     CFtpConnection(unsigned long serverAddress, unsigned short port, const FtpLimits& limits);
     // Whatever is still open is reset, so nothing of this session reaches the
     // handheld afterwards.
@@ -64,7 +51,7 @@ public:
     // An upload of size bytes: TYPE I, PORT, STOR name, up to the data connection.
     bool StartStore(const std::string& name, unsigned long long size);
     // Sends all of data while the handheld accepts it.
-    bool SendData(const char* data, size_t size);
+    bool SendData(const char* data, std::size_t size);
     // Bytes of name's upload (the current or last one) the data connection
     // took; 0 when the last upload begun was of another name.
     unsigned long long StoredBytes(const std::string& name) const { return name == m_sending ? m_nStored : 0; }
@@ -89,9 +76,9 @@ private:
     bool Connect();
     bool Send(const std::string& line, const CDeadline& deadline);
     // Waits until a whole reply is waiting (when replies ends it), other is
-    // ready for otherWait, the session broke, or deadline passed, reading the
-    // control connection meanwhile.
-    Event Await(const CDeadline& deadline, SOCKET other, int otherWait, bool replies);
+    // ready for otherWait, the session broke or was stopped, or deadline
+    // passed, reading the control connection meanwhile.
+    Event Await(const CDeadline& deadline, LinkSocket other, int otherWait, bool replies);
     // One piece of what the control connection holds; false once it has closed.
     bool ReadControl();
     int TakeReply();
@@ -102,16 +89,17 @@ private:
     bool AcceptData(const std::string& command, const CDeadline& deadline);
     void TakeDataConnection();
     void GiveUp(const CDeadline& deadline, const std::string& doing);
+    // A stop the owner asked for ends the session; true when one was taken.
+    bool Stopped(const std::string& doing);
     void Fail(const char* what, int error);
     void CloseData();
     void Abandon();
 
-    unsigned long m_serverAddress; // network order
-    unsigned short m_port;
+    LinkAddress m_server;
     FtpLimits m_limits;
-    SOCKET m_control;
-    SOCKET m_listener;
-    SOCKET m_data;
+    LinkSocket m_control;
+    LinkSocket m_listener;
+    LinkSocket m_data;
     CFtpLineBuffer m_lines;
     CFtpReply m_reply;
     std::deque<int> m_replies; // codes of whole replies not yet taken
@@ -121,9 +109,6 @@ private:
     std::string m_sending;     // the name being uploaded
     CDeadline m_storeCeiling;  // the whole upload's
     unsigned long long m_nStored;
-    DWORD m_dwLastProgress; // when the handheld last sent or took a byte
+    std::uint32_t m_lastProgressMs; // when the handheld last sent or took a byte
     bool m_bBroken;
 };
-
-// "ftp > LINE", with a password shown as stars.
-std::string loggedCommand(const std::string& line);

@@ -3,14 +3,17 @@
 // apart from any socket.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "cmake/SystemFacts.h"
 
 // Splits the control connection's bytes into lines, each without its line
 // end (LF, with or without CR). A line longer than longestLine keeps only its
 // start: a server cannot make the client hold more than that.
 class CFtpLineBuffer {
 public:
-    static constexpr size_t longestLine = 4096;
+    static constexpr size_t longestLine = facts::ftpLongestReplyLine;
 
     CFtpLineBuffer();
     void Add(const char* data, size_t size);

@@ -1,12 +1,13 @@
 #include "pc/link/FtpTransfer.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "pc/link/AppPath.h"
 #include "pc/link/AttemptLog.h"
+#include "pc/link/LocalFile.h"
 #include "pc/link/LocalFileSize.h"
 #include "pc/link/TransferProgress.h"
 
@@ -17,27 +18,12 @@ const char* const ftpPassword = ""; // the handheld's FTP server takes root with
 const char* const remoteDirectory = facts::remoteFolder;
 const char* const packageName = facts::packageFileName;
 const char* const imageName = facts::imageFileName;
-const DWORD chunkSize = 0x80000;
-// Both files together: what 32-bit signed sizes hold, as the handheld's side
-// counts them. More is refused before anything is sent.
-const unsigned long long largestTransfer = 0x7FFFFFFF;
+const std::size_t chunkSize = facts::ftpUploadChunkBytes;
+// Both files together: more is refused before anything is sent.
+const unsigned long long largestTransfer = facts::ftpLargestTransferBytes;
 
 // Which remote files a failure leaves to delete.
 enum RemoteCleanup { deleteNothing, deletePackage, deletePackageAndImage };
-
-class CLocalFile {
-public:
-    explicit CLocalFile(const std::wstring& path)
-        : m_hFile(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~CLocalFile() {
-        if (m_hFile != INVALID_HANDLE_VALUE)
-            CloseHandle(m_hFile);
-    }
-    HANDLE Handle() const { return m_hFile; }
-
-private:
-    HANDLE m_hFile;
-};
 
 // What this attempt sent of one remote file, for the log of a clean-up.
 struct SentFile {
@@ -114,7 +100,7 @@ void cleanUp(CFtpConnection& ftp, Deletions& d, unsigned long address, const Ftp
 // The size the handheld lists for name: a listing of the name itself, one
 // line however full Documents is; of the whole folder where the server's
 // answer to that holds no entry of it.
-bool remoteSizeIs(CFtpConnection& ftp, const char* name, const std::wstring& localPath) {
+bool remoteSizeIs(CFtpConnection& ftp, const char* name, const LocalPath& localPath) {
     CListingScan named(name, remoteDirectory);
     const bool listed = ftp.List(named, name);
     if (ftp.Broken())
@@ -141,30 +127,85 @@ bool remoteSizeIs(CFtpConnection& ftp, const char* name, const std::wstring& loc
     return local && scan->Found() && scan->Size() == localSize;
 }
 
+// One file to the handheld: the local file, fileSize bytes as it was sized
+// before the transfer, to remoteName in the current remote directory, a
+// chunk at a time with the percentage reported after each. True when the
+// file still had that size, all of it was accepted and the server reported
+// the file complete.
+bool uploadFile(CFtpConnection& connection,
+                const LocalPath& localPath,
+                const std::string& remoteName,
+                const ProgressTarget& progress,
+                unsigned long long fileSize,
+                long long total,
+                long long offset) {
+    CLocalFile local;
+    int error = 0;
+    // Nobody else writes it meanwhile; on Windows nobody else opens it.
+    if (!local.Open(localPath, false, &error)) {
+        attemptLog("transfer: opening %s here failed: %s", remoteName.c_str(), systemErrorText(error).c_str());
+        return false;
+    }
+    if (!connection.StartStore(remoteName, fileSize))
+        return false;
+
+    // The file must still be as large as it was sized: what is sent and what
+    // the progress counts is that size.
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[chunkSize]);
+    unsigned long long sizeNow = 0;
+    bool ok = buffer && local.Size(&sizeNow) && sizeNow == fileSize;
+    const long long size = static_cast<long long>(fileSize);
+    long long sent = 0;
+    while (ok && sent < size) {
+        const long long rest = size - sent;
+        const std::size_t chunk = rest < static_cast<long long>(chunkSize) ? static_cast<std::size_t>(rest) : chunkSize;
+        std::size_t got = 0;
+        ok = local.Read(buffer.get(), chunk, &got) && got == chunk && connection.SendData(buffer.get(), chunk);
+        if (!ok)
+            break;
+        sent += static_cast<long long>(chunk);
+        if (progress.report)
+            progress.report(transferPercentage(sent, offset, total), progress.context);
+    }
+    if (!ok) {
+        connection.AbortStore();
+        return false;
+    }
+    // The server's answer after the data's end is what completes the file.
+    return connection.FinishStore();
+}
+
+unsigned long networkOrderAddress(const DeviceAddress& address) {
+    unsigned char bytes[4];
+    deviceAddressBytes(address.n1, address.n2, address.n3, address.n4, bytes);
+    std::uint32_t networkOrder = 0;
+    std::memcpy(&networkOrder, bytes, 4);
+    return networkOrder;
+}
+
 class CTransfer {
 public:
-    CTransfer(const std::string& serverAddress,
-              const std::wstring& programDir,
+    CTransfer(const DeviceAddress& address,
+              const LocalPath& packagePath,
+              const LocalPath& imagePath,
               const ProgressTarget& progress,
               const FtpLimits& limits)
-        : m_address(inet_addr(serverAddress.c_str())), m_programDir(programDir), m_progress(progress), m_limits(limits),
+        : m_address(networkOrderAddress(address)), m_packagePath(packagePath), m_imagePath(imagePath),
+          m_progress(progress), m_limits(limits),
           m_ftp(m_address, facts::ftpPort, limits), m_package{packageName, 0, 0, false}, m_image{imageName, 0, 0,
                                                                                                  false} {}
 
-    BOOL Run() {
+    bool Run() {
         if (!m_ftp.LogIn(ftpUser, ftpPassword))
             return FailedAt("the login", deleteNothing);
         if (!ftpCompleted(m_ftp.Command(std::string("CWD ") + remoteDirectory)))
             return FailedAt("the directory change", deleteNothing);
 
-        const std::wstring packagePath = pathInFolder(m_programDir, packageName);
-        const std::wstring imagePath = pathInFolder(m_programDir, imageName);
-
         // One reading of each file's size, all 64 bits: the progress total and
         // the bytes sent come from it.
         unsigned long long packageSize = 0;
         unsigned long long imageSize = 0;
-        if (!listedFileSize(packagePath, packageSize) || !listedFileSize(imagePath, imageSize) ||
+        if (!listedFileSize(m_packagePath, packageSize) || !listedFileSize(m_imagePath, imageSize) ||
             packageSize > largestTransfer || imageSize > largestTransfer - packageSize || packageSize + imageSize == 0)
             return FailedAt("the local files", deletePackage);
         const long long total = static_cast<long long>(packageSize + imageSize);
@@ -172,37 +213,38 @@ public:
         m_image.size = imageSize;
 
         m_package.started = true;
-        const BOOL packageSent = UploadFile(m_ftp, packagePath, packageName, m_progress, packageSize, total, 0);
+        const bool packageSent = uploadFile(m_ftp, m_packagePath, packageName, m_progress, packageSize, total, 0);
         m_package.sent = m_ftp.StoredBytes(packageName);
         if (!packageSent)
             return FailedAt("the package upload", deletePackage);
-        if (!remoteSizeIs(m_ftp, packageName, packagePath))
+        if (!remoteSizeIs(m_ftp, packageName, m_packagePath))
             return FailedAt("the package check", deletePackage);
         m_image.started = true;
-        const BOOL imageSent = UploadFile(m_ftp, imagePath, imageName, m_progress, imageSize, total,
+        const bool imageSent = uploadFile(m_ftp, m_imagePath, imageName, m_progress, imageSize, total,
                                           static_cast<long long>(packageSize));
         m_image.sent = m_ftp.StoredBytes(imageName);
         if (!imageSent)
             return FailedAt("the image upload", deletePackageAndImage);
-        if (!remoteSizeIs(m_ftp, imageName, imagePath))
+        if (!remoteSizeIs(m_ftp, imageName, m_imagePath))
             return FailedAt("the image check", deletePackageAndImage);
 
         m_ftp.Quit();
         attemptLog("transfer: done");
-        return TRUE;
+        return true;
     }
 
 private:
-    BOOL FailedAt(const char* step, RemoteCleanup cleanup) {
+    bool FailedAt(const char* step, RemoteCleanup cleanup) {
         Deletions deletions = deletionsFor(cleanup, m_package, m_image);
         cleanUp(m_ftp, deletions, m_address, m_limits);
         m_ftp.Quit();
         attemptLog("transfer: failed at %s", step);
-        return FALSE;
+        return false;
     }
 
     unsigned long m_address;
-    std::wstring m_programDir;
+    LocalPath m_packagePath;
+    LocalPath m_imagePath;
     ProgressTarget m_progress;
     FtpLimits m_limits;
     CFtpConnection m_ftp;
@@ -212,53 +254,11 @@ private:
 
 } // namespace
 
-BOOL UploadFile(CFtpConnection& connection,
-                const std::wstring& localPath,
-                const std::string& remoteName,
-                const ProgressTarget& progress,
-                unsigned long long fileSize,
-                long long nTotal,
-                long long nOffset) {
-    CLocalFile local(localPath);
-    if (local.Handle() == INVALID_HANDLE_VALUE) {
-        attemptLog("transfer: opening %s here failed: %s", remoteName.c_str(), errorWithName(GetLastError()).c_str());
-        return FALSE;
-    }
-    if (!connection.StartStore(remoteName, fileSize))
-        return FALSE;
-
-    // The file must still be as large as it was sized: what is sent and what
-    // the progress counts is that size.
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[chunkSize]);
-    LARGE_INTEGER length;
-    bool ok = buffer && GetFileSizeEx(local.Handle(), &length) &&
-              static_cast<unsigned long long>(length.QuadPart) == fileSize;
-    const long long size = static_cast<long long>(fileSize);
-    long long sent = 0;
-    while (ok && sent < size) {
-        const long long rest = size - sent;
-        const DWORD chunk = rest < chunkSize ? static_cast<DWORD>(rest) : chunkSize;
-        DWORD got = 0;
-        ok = ReadFile(local.Handle(), buffer.get(), chunk, &got, nullptr) && got == chunk &&
-             connection.SendData(buffer.get(), chunk);
-        if (!ok)
-            break;
-        sent += chunk;
-        if (progress.window)
-            PostMessageA(progress.window, progress.message, progress.code, transferPercentage(sent, nOffset, nTotal));
-    }
-    if (!ok) {
-        connection.AbortStore();
-        return FALSE;
-    }
-    // The server's answer after the data's end is what completes the file.
-    return connection.FinishStore();
-}
-
-BOOL transferUpdateFiles(const std::string& serverAddress,
-                         const std::wstring& programDir,
+bool transferUpdateFiles(const DeviceAddress& address,
+                         const LocalPath& packagePath,
+                         const LocalPath& imagePath,
                          const ProgressTarget& progress,
                          const FtpLimits& limits) {
-    CTransfer transfer(serverAddress, programDir, progress, limits);
+    CTransfer transfer(address, packagePath, imagePath, progress, limits);
     return transfer.Run();
 }

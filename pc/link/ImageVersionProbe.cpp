@@ -1,50 +1,35 @@
 #include "pc/link/ImageVersionProbe.h"
 
-#include <windows.h>
-
+#include <cstdint>
 #include <memory>
 #include <new>
 
+#include "pc/link/LocalFile.h"
 #include "pc/link/LocalFileSize.h"
 #include "image/VersionRecord.h"
 
-// Wine's ReadFile reads and then writes one byte of every page of the buffer
-// before its read(): on fresh memory the read maps the zero page and the write
-// faults again to copy it. One store a page first leaves one fault a page.
-static void touchEachPage(unsigned char* buffer, DWORD size) {
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    for (DWORD offset = 0; offset < size; offset += system.dwPageSize)
-        buffer[offset] = 0;
-}
-
-int readImageVersionFile(const std::wstring& path, unsigned short* pVersion) {
+int readImageVersionFile(const LocalPath& path, unsigned short* pVersion) {
     *pVersion = 0;
 
     // Others may read the image meanwhile; a writer keeps us out.
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    CLocalFile file;
+    if (!file.Open(path, true))
         return 1;
 
     // The size as the directory entry reports it, its low 32 bits; the open
-    // handle is not asked.
+    // file is not asked.
     unsigned long long listed = 0;
-    if (!listedFileSize(path, listed)) {
-        CloseHandle(file);
+    if (!listedFileSize(path, listed))
         return 1;
-    }
-    const DWORD size = static_cast<DWORD>(listed);
+    const std::uint32_t size = static_cast<std::uint32_t>(listed);
 
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size]);
-    if (!buffer) {
-        CloseHandle(file);
+    if (!buffer)
         return 1;
-    }
 
-    touchEachPage(buffer.get(), size);
-    DWORD got = 0;
-    BOOL read = ReadFile(file, buffer.get(), size, &got, nullptr);
-    CloseHandle(file);
+    std::size_t got = 0;
+    const bool read = file.Read(buffer.get(), size, &got);
+    file.Close();
     if (!read || got != size)
         return 1;
 

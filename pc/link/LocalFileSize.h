@@ -2,7 +2,7 @@
 // file need not be opened for it.
 #pragma once
 
-#include <string>
+#include "pc/link/LocalPath.h"
 
 // False when there is no entry at path.
-bool listedFileSize(const std::wstring& path, unsigned long long& size);
+bool listedFileSize(const LocalPath& path, unsigned long long& size);

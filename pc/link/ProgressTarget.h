@@ -1,14 +1,12 @@
-// Where the transfer reports its progress: the caller names the window, the
-// message and its code, so the transfer knows nothing of who listens.
+// Where the transfer reports its progress: a function of the caller's, called
+// after each chunk with the percentage of both files, so the transfer knows
+// nothing of who listens (romwright.exe posts it to its dialog, romwright-pc
+// draws a bar).
 #pragma once
 
-#include <windows.h>
-
-// Posted after each chunk as (message, code, percentage); no window, no posts.
 struct ProgressTarget {
-    HWND window;
-    UINT message;
-    WPARAM code;
+    void (*report)(int percent, void* context); // none: nothing is reported
+    void* context;
 };
 
-const ProgressTarget noProgressTarget = {nullptr, 0, 0};
+const ProgressTarget noProgressTarget = {nullptr, nullptr};

@@ -1,6 +1,7 @@
 """Builds what a release ships and nothing else: the image tool from the host
 preset, the updater package from the handheld preset, the PC updater from the
-Windows build; every build stamped with the commit's time.
+Windows build and, for Linux, from the linux and linux-arm64 presets; every
+build stamped with the commit's time.
 
 Each preset is configured afresh: a release is built from the presets' values
 and the release's own settings alone, whatever a build folder held before
@@ -20,6 +21,9 @@ IMAGE_TOOL = ("host", "romimage", "tools/romimage/romimage")
 PACKAGE = ("handheld", "romwright_package", "device/package/{package_file}")
 # The PC updater as it ships: the win32 thread model, stripped.
 SHIPPED_EXE = ("windows", "romwright", "pc/app/romwright.exe")
+# The PC updater for Linux, stripped, from each of its presets; the linker's
+# map beside it.
+LINUX_UPDATER = ("{preset}", "romwright-pc", "pc/cli/romwright-pc")
 
 
 # What the builds see of the maintainer's environment; every other variable
@@ -93,7 +97,7 @@ class Builder:
         _run([os.path.join(REPO, "scripts", "make-sysroot")], "the armel sysroot", os.environ)
 
     def build(self, step, **names):
-        preset, target, output = step
+        preset, target, output = (part.format(**names) for part in step)
         print(f"release: building {target} ({preset})", file=sys.stderr)
         if preset not in self.configured:
             given = [f"-D{name}={value}" for name, value in sorted(self.settings.get(preset, {}).items())]
@@ -101,4 +105,4 @@ class Builder:
                  f"the {preset} configuration", self.env)
             self.configured.add(preset)
         _run(["cmake", "--build", "--preset", preset, "--target", target, "-j", _jobs()], target, self.env)
-        return os.path.join(build_folder(preset), output.format(**names))
+        return os.path.join(build_folder(preset), output)

@@ -68,11 +68,43 @@ def needs_table(needs):
                       for what, needed in needs)
 
 
-def compose(versions, strings, resource_header, device_program, left_on_handheld, facts):
+def exit_status_list(statuses):
+    """[(number, what --help says, what to do)] as the read-me lists them."""
+    parts = []
+    for number, said, next_step in statuses:
+        parts.append(textwrap.fill(f"{number}  {said}", width=WIDTH, initial_indent=INDENT,
+                                   subsequent_indent=INDENT + "   ", break_on_hyphens=False, break_long_words=False))
+        parts.append(textwrap.fill(next_step, width=WIDTH, initial_indent=INDENT + "   ",
+                                   subsequent_indent=INDENT + "   ", break_on_hyphens=False, break_long_words=False)
+                     + "\n")
+    return "\n".join(parts).rstrip("\n")
+
+
+def link_address(device_address):
+    """An address for the PC beside the handheld's, on its /24 network."""
+    numbers = device_address.split(".")
+    return ".".join(numbers[:3] + ["2" if numbers[3] == "1" else "1"])
+
+
+# The section whose every --option must be one the program's --help names.
+OPTIONS_SECTION = "Running romwright-pc"
+
+
+def options_not_in_help(readme, help_text):
+    """The options the read-me's section on running romwright-pc names that
+    its --help does not."""
+    section = readme.split(f"\n{OPTIONS_SECTION}\n", 1)[1].split("\n\n\n", 1)[0]
+    named = set(re.findall(r"(?<![\w-])(--[a-z][a-z-]*)", section))
+    return sorted(option for option in named if not re.search(rf"(?<![\w-]){option}(?![\w-])", help_text))
+
+
+def compose(versions, strings, resource_header, device_program, left_on_handheld, facts, linux):
     """versions: firmware, package, pc, commit, kernel (release), support
     (address), needs (what the handheld's program needs, [(what, needed)]).
     strings: the exe's string table by number. left_on_handheld: the bytes
-    both files take in Documents. Returns the read-me with Windows line
+    both files take in Documents. linux: version, programs ([(name in the
+    release, what it runs on)]), statuses (exit_statuses.statuses) and help
+    (the text of romwright-pc --help). Returns the read-me with Windows line
     breaks, ASCII only, no line wider than WIDTH."""
     ids = resource_ids(resource_header)
 
@@ -99,6 +131,10 @@ def compose(versions, strings, resource_header, device_program, left_on_handheld
             remote_folder=facts.REMOTE_FOLDER,
             launcher_category=facts.LAUNCHER_CATEGORY,
             device_address=facts.DEFAULT_DEVICE_ADDRESS,
+            pc_link_address=link_address(facts.DEFAULT_DEVICE_ADDRESS),
+            linux_version=linux["version"],
+            linux_programs=needs_table(linux["programs"]),
+            exit_statuses=exit_status_list(linux["statuses"]),
             instructions=quoted(text("IDS_INSTRUCTIONS")),
             setup_done=text("IDS_SETUP_DONE"),
             finish_page_1=quoted(text("IDS_FINISH_INTRO") + text("IDS_LED_WARNING")),
@@ -113,6 +149,9 @@ def compose(versions, strings, resource_header, device_program, left_on_handheld
         readme.encode("ascii")
     except UnicodeEncodeError as bad:
         raise ReadmeError(f"the read-me would hold a character Notepad may not show: {bad}") from None
+    unknown = options_not_in_help(readme, linux["help"])
+    if unknown:
+        raise ReadmeError(f"the read-me names {', '.join(unknown)}, which romwright-pc --help does not")
     wide = [line for line in readme.split("\n") if len(line) > WIDTH]
     if wide:
         raise ReadmeError(f"the read-me would hold a line of {len(wide[0])} columns: {wide[0]!r}")

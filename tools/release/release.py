@@ -21,8 +21,9 @@ import tempfile
 # The repository, not this folder, is where imports start.
 sys.path[0] = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from tools.release import (builds, device_needs, firmware_version, licences, owner_readme,  # noqa: E402
-                           package_contents, pe_resources, release_zip, support_address)
+from tools.release import (builds, device_needs, exit_statuses, firmware_version, licences,  # noqa: E402
+                           linux_programs, owner_readme, package_contents, pe_resources, release_zip,
+                           support_address)
 
 REPO = builds.REPO
 RELEASES = os.path.join(REPO, "build", "release")
@@ -150,7 +151,35 @@ def sha256_sums(folder, names):
     return "".join(lines).encode("ascii")
 
 
-def owners_readme(exe, package, image, version, settings, facts):
+def linux_updaters(builder):
+    """[{name, path, runs_on, packages}] of the PC updater for Linux, one a
+    processor, built and checked as it ships."""
+    found = []
+    for preset, name, machine, machine_named in linux_programs.BUILDS:
+        program = builder.build(builds.LINUX_UPDATER, preset=preset)
+        kernel = linux_programs.oldest_kernel(program, name, machine)
+        with open(program + ".map", encoding="utf-8", errors="replace") as f:
+            linked = linux_programs.linked_files(f.read())
+        found.append({"name": name, "path": program, "packages": linux_programs.packages(linked, name),
+                      "runs_on": f"{machine_named}, where uname -m prints {name.rsplit('-', 1)[1]}; "
+                                 f"Linux {kernel} or later"})
+    return found
+
+
+def linux_readme_facts(linux):
+    """What the read-me says of romwright-pc, from the one of them this
+    machine runs (the first: x86-64)."""
+    program = linux[0]["path"]
+    shown = subprocess.run([program, "--version"], capture_output=True, text=True, timeout=30)
+    said = shown.stdout.split()
+    if shown.returncode != 0 or len(said) != 2:
+        raise Refused(f"{program} --version says {shown.stdout.strip()!r}, not its name and version")
+    helped = subprocess.run([program, "--help"], capture_output=True, text=True, timeout=30)
+    return {"version": said[1], "programs": [(updater["name"], updater["runs_on"]) for updater in linux],
+            "statuses": exit_statuses.statuses(program), "help": helped.stdout}
+
+
+def owners_readme(exe, package, image, version, settings, facts, linux):
     with open(exe, "rb") as f:
         program = f.read()
     with open(RESOURCE_HEADER, encoding="ascii") as f:
@@ -161,7 +190,7 @@ def owners_readme(exe, package, image, version, settings, facts):
                 "needs": device_needs.needs(device_program, control.get("Depends", "")), **settings}
     left_on_handheld = os.path.getsize(package) + os.path.getsize(image)
     return owner_readme.compose(versions, pe_resources.string_table(program), resource_header, device_program,
-                                left_on_handheld, facts)
+                                left_on_handheld, facts, linux_readme_facts(linux))
 
 
 def summary(args, image, version, settings, facts):
@@ -180,11 +209,14 @@ def summary(args, image, version, settings, facts):
             f"from commit {settings['commit']}"]
 
 
-def fill_folder(folder, exe, package, image, readme, facts):
+def fill_folder(folder, exe, package, image, readme, facts, linux):
     """Puts every file of the release into folder; returns {path: mode}."""
     os.makedirs(os.path.join(folder, "licenses"))
     shipped = {"romwright.exe": 0o755, facts.PACKAGE_FILE_NAME: 0o644, facts.IMAGE_FILE_NAME: 0o644}
     shutil.copyfile(exe, os.path.join(folder, "romwright.exe"))
+    for updater in linux:
+        shutil.copyfile(updater["path"], os.path.join(folder, updater["name"]))
+        shipped[updater["name"]] = 0o755
     shutil.copyfile(package, os.path.join(folder, facts.PACKAGE_FILE_NAME))
     os.rename(image, os.path.join(folder, facts.IMAGE_FILE_NAME))
 
@@ -194,7 +226,7 @@ def fill_folder(folder, exe, package, image, readme, facts):
         shipped[relative] = 0o644
 
     write("README.txt", readme.encode("ascii"))
-    for relative, text in licences.licence_files().items():
+    for relative, text in licences.licence_files([(u["name"], u["packages"]) for u in linux]).items():
         # Windows line breaks, as the read-me: owners open these in Notepad.
         write(relative, text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8"))
     write(SUMS, sha256_sums(folder, shipped))
@@ -235,6 +267,7 @@ def assemble(args, staging):
     with open(exe, "rb") as f:
         if pe_resources.time_stamp(f.read()) != epoch:
             raise Refused(f"{exe} does not carry the commit's time: remove build/windows and run again")
+    linux = linux_updaters(builder)
 
     settings = {"commit": commit, "support": args.support_url,
                 "kernel": builds.cache_value("handheld", "ROMWRIGHT_KERNEL_RELEASE")}
@@ -243,9 +276,9 @@ def assemble(args, staging):
                       "and run again")
     for line in summary(args, image, version, settings, facts):
         print(line, file=sys.stderr)
-    readme = owners_readme(exe, package, image, version, settings, facts)
+    readme = owners_readme(exe, package, image, version, settings, facts, linux)
     folder = os.path.join(staging, name)
-    shipped = fill_folder(folder, exe, package, image, readme, facts)
+    shipped = fill_folder(folder, exe, package, image, readme, facts, linux)
     zip_path = os.path.join(staging, name + ".zip")
     release_zip.write_zip(zip_path, folder, name, shipped, epoch)
     os.chmod(zip_path, 0o644)
@@ -282,7 +315,8 @@ def main(argv):
         name = assemble(args, staging)
         zip_path = publish(args, staging, name)
     except (Refused, builds.BuildFailed, owner_readme.ReadmeError, licences.MissingLicence,
-            pe_resources.NotAProgram, device_needs.NeedsUnknown) as refusal:
+            pe_resources.NotAProgram, device_needs.NeedsUnknown, linux_programs.NotShippable,
+            exit_statuses.StatusesDisagree) as refusal:
         print(f"release: {refusal}; no release made", file=sys.stderr)
         return 1
     finally:

@@ -9,6 +9,7 @@
 
 #include "pc/link/AttemptLog.h"
 #include "pc/link/LinkLogText.h"
+#include "pc/link/LinkSockets.h"
 #include "tests/support/pc/TestEnvironment.h"
 
 TEST(AttemptLog, WritesOnlyWhileOpenEachLineTimedAndWhole) {
@@ -35,9 +36,9 @@ TEST(AttemptLog, WritesOnlyWhileOpenEachLineTimedAndWhole) {
 }
 
 TEST(AttemptLogText, ErrorsAndConnectsByName) {
-    EXPECT_EQ(errorWithName(WSAECONNREFUSED), "WSAECONNREFUSED (10061)");
-    EXPECT_EQ(errorWithName(ERROR_DISK_FULL), "ERROR_DISK_FULL (112)");
-    EXPECT_EQ(errorWithName(54321), "error (54321)");
+    EXPECT_EQ(systemErrorText(WSAECONNREFUSED), "WSAECONNREFUSED (10061)");
+    EXPECT_EQ(systemErrorText(ERROR_DISK_FULL), "ERROR_DISK_FULL (112)");
+    EXPECT_EQ(systemErrorText(54321), "error (54321)");
     EXPECT_EQ(connectOutcomeText(0, 10000), "connected");
     EXPECT_EQ(connectOutcomeText(WSAECONNREFUSED, 10000), "refused: WSAECONNREFUSED (10061)");
     EXPECT_EQ(connectOutcomeText(WSAETIMEDOUT, 10000), "no answer within 10 s: WSAETIMEDOUT (10060)");
@@ -50,14 +51,16 @@ TEST(AttemptLogText, LinesAsAPersonReadsThemWithoutThePassword) {
         std::string line;
         std::string logged;
     } cases[] = {
-        {"USER root\n", "USER root"},
-        {"PASS tavrin\n", "PASS ******"},
-        {"PASS \n", "PASS ******"},
-        {"PASS a b\\c\n", "PASS ******"},
-        {"CALL QPE/System execute(QString) romwright \n", "CALL QPE/System execute(QString) romwright "},
+        {"USER root", "USER root"},
+        {"PASS tavrin", "PASS ******"},
+        {"PASS ", "PASS ******"},
+        {"PASS a b\\c", "PASS ******"},
+        {"CALL QPE/System execute(QString) romwright ", "CALL QPE/System execute(QString) romwright "},
+        {"STOR a\tb", "STOR a\\x09b"},
     };
+    // One masker for the bridge's lines and the FTP client's.
     for (const auto& c : cases)
-        EXPECT_EQ(bridgeLineForLog(c.line), c.logged) << c.logged;
+        EXPECT_EQ(sentLineForLog(c.line), c.logged) << c.logged;
 
     EXPECT_EQ(withoutSecret("530 no user with password tavrin, tavrin", "tavrin"),
               "530 no user with password ******, ******");

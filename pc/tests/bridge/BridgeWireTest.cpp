@@ -1,15 +1,21 @@
 // The bridge client against the simulated handheld: what goes on the wire,
-// byte for byte, and how each kind of answer, silence or refusal ends.
+// byte for byte, and how each kind of reply, silence or refusal ends. The
+// same source runs under Wine (romwright.exe's build) and natively
+// (romwright-pc's builds).
 #include <gtest/gtest.h>
 
-#include <windows.h>
-#include <winsock.h>
-
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 
-#include "pc/link/BridgeSettings.h"
-#include "pc/link/DeviceLink.h"
+#include "pc/link/BridgeClient.h"
+#include "pc/link/BridgeProtocol.h"
+#include "pc/link/BridgeReplies.h"
+#include "pc/link/BridgeSocket.h"
+#include "pc/link/LinkClock.h"
 #include "tests/support/pc/SimControl.h"
+#include "cmake/SystemFacts.h"
 
 namespace {
 
@@ -21,30 +27,34 @@ class BridgeWireTest : public ::testing::Test {
 protected:
     void SetUp() override {
         sim.Reset();
-        sim.Address(link.m_nAddr1, link.m_nAddr2, link.m_nAddr3, link.m_nAddr4);
-        forgetBridgePassword();
+        sim.Address(address.n1, address.n2, address.n3, address.n4);
     }
-    void TearDown() override { forgetBridgePassword(); }
 
     // A login as the simulator records it: the password masked.
     std::string Login() { return "USER root\nPASS ******\n"; }
 
+    bool Send(const char* channel, const char* message, const std::string& argument) {
+        return sendBridgeCommand(address, channel, message, argument, password, limits);
+    }
+
     // Milliseconds that call took.
-    template <class Call> DWORD Timed(Call call) {
-        DWORD start = GetTickCount();
+    template <class Call> std::uint32_t Timed(Call call) {
+        const std::uint32_t start = linkClockMs();
         call();
-        return GetTickCount() - start;
+        return linkClockMs() - start;
     }
 
     SimControl sim;
-    CDeviceLink link;
+    DeviceAddress address = {0, 0, 0, 0};
+    std::string password = facts::shippedBridgePassword;
+    BridgeLimits limits = bridgeLimits;
 };
 
 } // namespace
 
 TEST_F(BridgeWireTest, InstallAndStartSendsBothCommandsByteForByte) {
     sim.Set("bridge.answer", "200 Command okay");
-    EXPECT_TRUE(link.InstallAndStart());
+    EXPECT_TRUE(installAndStart(address, password, limits));
     EXPECT_EQ(sizeof installLine - 1, 90u);
     EXPECT_EQ(sizeof startLine - 1, 44u);
     // The shipped passwords of both sides agree: the default login is accepted.
@@ -57,20 +67,20 @@ TEST_F(BridgeWireTest, InstallAndStartNeedsBothCommandsAndAlwaysSendsTheStart) {
         "QPE/Package\tinstallPackage(QString)\t/home/root/Documents/qpe-appROM_1.5.0-1_arm.ipk\n";
     const std::string start = "QPE/System\texecute(QString)\tromwright\n";
     struct Case {
-        const char* answers;
-        BOOL result;
+        const char* replies;
+        bool result;
     };
     const Case cases[] = {
-        {"200 Command okay", TRUE},
-        {"500 Install failed|200 Command okay", FALSE},
-        {"200 Command okay|500 No such application", FALSE},
-        {"500 Install failed", FALSE},
+        {"200 Command okay", true},
+        {"500 Install failed|200 Command okay", false},
+        {"200 Command okay|500 No such application", false},
+        {"500 Install failed", false},
     };
     for (const Case& c : cases) {
         sim.Reset();
-        sim.Set("bridge.answer", c.answers);
-        EXPECT_EQ(link.InstallAndStart(), c.result) << "answers: " << c.answers;
-        EXPECT_EQ(sim.Get("bridge.calls"), install + start) << "answers: " << c.answers;
+        sim.Set("bridge.answer", c.replies);
+        EXPECT_EQ(installAndStart(address, password, limits), c.result) << "replies: " << c.replies;
+        EXPECT_EQ(sim.Get("bridge.calls"), install + start) << "replies: " << c.replies;
     }
 }
 
@@ -87,68 +97,42 @@ TEST_F(BridgeWireTest, ArgumentSpacesAreEscapedAndAnEmptyArgumentLeavesTwoSpaces
     for (const Case& c : cases) {
         sim.Reset();
         sim.Set("bridge.answer", "200 Command okay");
-        EXPECT_TRUE(link.SendBridgeCommand("QPE/Package", "installPackage(QString)", c.argument));
+        EXPECT_TRUE(Send("QPE/Package", "installPackage(QString)", c.argument));
         EXPECT_EQ(sim.Get("bridge.received"), Login() + c.line);
         EXPECT_EQ(sim.Get("bridge.calls"), std::string("QPE/Package\tinstallPackage(QString)\t") + c.argument + "\n");
     }
 }
 
-TEST_F(BridgeWireTest, OnlyTheExactAnswerLineCounts) {
+TEST_F(BridgeWireTest, OnlyTheExactReplyLineCounts) {
     struct Case {
         const char* fault;
-        const char* answer;
-        BOOL result;
+        const char* reply;
+        bool result;
     };
     const Case cases[] = {
-        {"", "200 Command okay", TRUE}, {"crlf", "200 Command okay", FALSE}, {"", "200 Command okay, and more", FALSE},
-        {"", "200 Command oka", FALSE}, {"", "200 command okay", FALSE},     {"refuse_login", "200 Command okay", TRUE},
+        {"", "200 Command okay", true}, {"crlf", "200 Command okay", false}, {"", "200 Command okay, and more", false},
+        {"", "200 Command oka", false}, {"", "200 command okay", false},     {"refuse_login", "200 Command okay", true},
     };
     for (const Case& c : cases) {
         sim.Reset();
         sim.Set("bridge.fault", c.fault);
-        sim.Set("bridge.answer", c.answer);
-        EXPECT_EQ(link.SendBridgeCommand("QPE/System", "execute(QString)", "romwright"), c.result)
-            << "fault '" << c.fault << "', answer '" << c.answer << "'";
+        sim.Set("bridge.answer", c.reply);
+        EXPECT_EQ(Send("QPE/System", "execute(QString)", "romwright"), c.result)
+            << "fault '" << c.fault << "', reply '" << c.reply << "'";
         EXPECT_EQ(sim.Get("bridge.received"), Login() + startLine) << "fault '" << c.fault << "'";
     }
 }
 
 TEST_F(BridgeWireTest, WrongPasswordIsNotLetIn) {
     sim.Set("bridge.password", "abcdef");
-    EXPECT_FALSE(link.SendBridgeCommand("QPE/System", "execute(QString)", "romwright"));
+    EXPECT_FALSE(Send("QPE/System", "execute(QString)", "romwright"));
     EXPECT_EQ(sim.Get("bridge.calls"), "");
-}
-
-TEST_F(BridgeWireTest, StoredPasswordIsUsedAndNotKeptInTheClear) {
-    ASSERT_TRUE(storeBridgePassword("qwerty"));
-    sim.Set("bridge.password", "qwerty");
-    sim.Set("bridge.answer", "200 Command okay");
-    EXPECT_TRUE(link.SendBridgeCommand("QPE/System", "execute(QString)", "romwright"));
-    EXPECT_EQ(sim.Get("bridge.received"), Login() + startLine);
-    // The bridge expects "qwerty" and took the command: the login sent exactly that.
-    EXPECT_EQ(sim.Get("bridge.calls"), "QPE/System\texecute(QString)\tromwright\n");
-
-    HKEY key;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, bridgeSettingsKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
-    char stored[4096];
-    DWORD size = sizeof stored;
-    DWORD type = 0;
-    EXPECT_EQ(RegQueryValueExA(key, bridgePasswordValue, nullptr, &type, reinterpret_cast<BYTE*>(stored), &size),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-    EXPECT_EQ(std::string(stored, size).find("qwerty"), std::string::npos);
-
-    ASSERT_TRUE(forgetBridgePassword());
-    sim.Reset();
-    sim.Set("bridge.answer", "200 Command okay");
-    EXPECT_TRUE(link.SendBridgeCommand("QPE/System", "execute(QString)", "romwright"));
-    EXPECT_EQ(sim.Get("bridge.received"), Login() + startLine);
 }
 
 TEST_F(BridgeWireTest, BridgeThatClosesAtOnceFailsBothCommandsWithoutWaiting) {
     sim.Set("bridge.fault", "close");
-    BOOL result = TRUE;
-    DWORD spent = Timed([&] { result = link.InstallAndStart(); });
+    bool result = true;
+    const std::uint32_t spent = Timed([&] { result = installAndStart(address, password, limits); });
     EXPECT_FALSE(result);
     EXPECT_LT(spent, 10000u) << "waited for a line that could never come";
     // The start is tried all the same.
@@ -157,9 +141,9 @@ TEST_F(BridgeWireTest, BridgeThatClosesAtOnceFailsBothCommandsWithoutWaiting) {
 
 TEST_F(BridgeWireTest, SilentBridgeFailsWithinTheLineLimit) {
     sim.Set("bridge.fault", "silent");
-    link.m_dwLineLimitMs = 500;
-    BOOL result = TRUE;
-    DWORD spent = Timed([&] { result = link.SendBridgeCommand("QPE/System", "execute(QString)", "romwright"); });
+    limits.lineMs = 500;
+    bool result = true;
+    const std::uint32_t spent = Timed([&] { result = Send("QPE/System", "execute(QString)", "romwright"); });
     EXPECT_FALSE(result);
     EXPECT_GE(spent, 400u);
     EXPECT_LT(spent, 5000u) << "one silent line must not cost more than its limit";
@@ -172,62 +156,74 @@ TEST_F(BridgeWireTest, SilentBridgeFailsWithinTheLineLimit) {
 TEST_F(BridgeWireTest, DrippingBridgeFailsWithinTheExchangeLimit) {
     sim.Set("bridge.answer", "200 Command okay");
     sim.Set("bridge.drip", "0.2");
-    link.m_dwExchangeLimitMs = 1000;
-    EXPECT_FALSE(link.SendBridgeCommand("QPE/System", "execute(QString)", "romwright"));
+    limits.exchangeMs = 1000;
+    EXPECT_FALSE(Send("QPE/System", "execute(QString)", "romwright"));
     EXPECT_EQ(sim.Get("bridge.calls"), "");
 }
 
 TEST_F(BridgeWireTest, ProbeOnlyConnects) {
-    EXPECT_TRUE(link.CheckConnection());
+    EXPECT_TRUE(probeBridge(address, limits.connectMs));
     // The probe exchanges nothing, so the simulator may record the connection
     // on its own thread only after the probe has returned.
     std::string connections;
     for (int wait = 0; wait < 250 && (connections = sim.Get("bridge.connections")).empty(); ++wait)
-        Sleep(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(connections, "accepted\n");
     EXPECT_EQ(sim.Get("bridge.received"), "");
 }
 
 TEST_F(BridgeWireTest, NothingListeningFailsEveryStepQuickly) {
-    link.m_nAddr4 = 99; // a loopback address where nothing listens
-    BOOL probe = TRUE;
-    BOOL install = TRUE;
-    DWORD spent = Timed([&] {
-        probe = link.CheckConnection();
-        install = link.InstallAndStart();
+    address.n4 = 99; // a loopback address where nothing listens
+    bool probe = true;
+    bool install = true;
+    const std::uint32_t spent = Timed([&] {
+        probe = probeBridge(address, limits.connectMs);
+        install = installAndStart(address, password, limits);
     });
     EXPECT_FALSE(probe);
     EXPECT_FALSE(install);
     EXPECT_LT(spent, 5000u) << "a refused connection must fail at once";
-    EXPECT_EQ(link.OpenBridgeSocket(), INVALID_SOCKET);
 }
 
 // A listener whose accept queue is full leaves further connection requests
 // unanswered: the connect limit, not the system's time-out, ends the wait.
 TEST_F(BridgeWireTest, UnansweredConnectFailsWithinTheConnectLimit) {
-    link.m_nAddr4 = 98;
-    sockaddr_in at = link.BridgeAddress();
-    SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    SOCKET fillers[4];
-    for (SOCKET& filler : fillers) {
-        filler = socket(AF_INET, SOCK_STREAM, 0);
-        u_long nonBlocking = 1;
-        ioctlsocket(filler, FIONBIO, &nonBlocking);
-        connect(filler, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    }
-    Sleep(200);
+    address.n4 = 98;
+    unsigned char bytes[4];
+    deviceAddressBytes(address.n1, address.n2, address.n3, address.n4, bytes);
+    const LinkAddress at = bridgeSocketAddress(bytes);
+    LinkAddress listening;
+    int error = 0;
+    const LinkSocket listener = listenAt(at, &listening, &error);
+    ASSERT_NE(listener, noSocket) << systemErrorText(error);
+    // The first fillers fill the queue; the rest find it full and give up.
+    // Each has time enough to get in, however loaded the machine: one given
+    // up too soon would leave the probe a place in the queue.
+    LinkSocket fillers[4];
+    for (LinkSocket& filler : fillers)
+        filler = connectWithin(at, 250, &error);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
-    link.m_dwConnectLimitMs = 500;
-    BOOL probe = TRUE;
-    DWORD spent = Timed([&] { probe = link.CheckConnection(); });
-    for (SOCKET filler : fillers)
-        closesocket(filler);
-    closesocket(listener);
+    bool probe = true;
+    const std::uint32_t spent = Timed([&] { probe = probeBridge(address, 500); });
+    for (LinkSocket filler : fillers)
+        closeSocket(filler);
+    closeSocket(listener);
 
     EXPECT_FALSE(probe);
     if (spent < 400)
         GTEST_SKIP() << "this system refuses a full listener's requests instead of leaving them unanswered";
     EXPECT_LT(spent, 5000u);
+}
+
+// A bridge that sends without end costs a bounded line, and the line feed
+// still ends it, so the exchange stays in step; no such line is the okay.
+TEST(BridgeLine, ALineBeyondItsLimitIsHeldToItAndStillEndsAtItsLineFeed) {
+    std::string line;
+    const std::string sent = std::string(bridgeCommandOkay) + std::string(4 * facts::bridgeLongestLine, 'x');
+    for (char c : sent)
+        ASSERT_FALSE(takeLineByte(line, c));
+    EXPECT_EQ(line.size(), facts::bridgeLongestLine);
+    EXPECT_TRUE(takeLineByte(line, '\n'));
+    EXPECT_FALSE(isCommandOkay(line));
 }

@@ -6,7 +6,7 @@
 
 #include "pc/link/AppPath.h"
 #include "pc/link/BridgeProtocol.h"
-#include "pc/link/DeviceLink.h"
+#include "pc/link/windows/DeviceLink.h"
 #include "cmake/SystemFacts.h"
 #include "tests/support/pc/TestEnvironment.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "pc/link/DeviceLink.h"
+#include "pc/link/windows/DeviceLink.h"
 #include "cmake/SystemFacts.h"
 #include "pc/link/ImageVersionProbe.h"
 #include "tests/support/pc/TestEnvironment.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pc/link/DeviceLink.h"
+#include "pc/link/windows/DeviceLink.h"
 
 int main() {
     const char* address = std::getenv("ROMWRIGHT_SIM_ADDR");
@@ -28,7 +28,7 @@ int main() {
 
     // Progress goes where the wizard would take it: a window's queue, drained after each run.
     HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    const ProgressTarget progress = {window, WM_APP + 4, 4};
+    const ProgressWindow progress = {window, WM_APP + 4, 4};
 
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);

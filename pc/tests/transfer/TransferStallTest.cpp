@@ -4,15 +4,18 @@
 // leaves nothing in the way of the next attempt in the same process (the
 // handheld takes one session per client address here).
 #include <gtest/gtest.h>
-#include <windows.h>
-#include <tlhelp32.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "pc/link/FtpTransfer.h"
+#include "pc/link/LinkClock.h"
+#include "pc/link/LinkSockets.h"
 #include "tests/support/pc/SimControl.h"
 #include "cmake/SystemFacts.h"
 #include "tests/support/pc/TestEnvironment.h"
@@ -25,12 +28,18 @@ const char* const imageName = facts::imageFileName;
 // loopback, far faster than the trickle of the row that tests it.
 const FtpLimits shortLimits = {1500, 1500, 3000, 4000000};
 // What an attempt may take beyond the waits it is allowed: the uploads and a
-// clean-up on loopback, under Wine.
-const DWORD workAllowanceMs = 4000;
+// clean-up on loopback, under Wine or a sanitizer.
+const std::uint32_t workAllowanceMs = 4000;
 
 void placeLocalFiles(const std::string& programDir, int packageSize, int imageSize) {
-    writeWholeFile(programDir + "\\" + packageName, std::string(static_cast<size_t>(packageSize), 'p'));
-    writeWholeFile(programDir + "\\" + imageName, std::string(static_cast<size_t>(imageSize), 'i'));
+    writeWholeFile(pathIn(programDir, packageName), std::string(static_cast<size_t>(packageSize), 'p'));
+    writeWholeFile(pathIn(programDir, imageName), std::string(static_cast<size_t>(imageSize), 'i'));
+}
+
+// Both files of programDir to the simulated handheld.
+bool transferFrom(const SimControl& sim, const std::string& programDir, const FtpLimits& limits) {
+    return transferUpdateFiles(sim.Device(), localPath(pathIn(programDir, packageName)),
+                               localPath(pathIn(programDir, imageName)), noProgressTarget, limits);
 }
 
 // A small server's rule: a second session from the same address is refused.
@@ -67,19 +76,19 @@ TEST_P(Server, EndsWithinItsBoundLeavesWhatItShouldAndTheNextAttemptSucceeds) {
     for (const auto& s : c.switches)
         sim.Set(s.first, s.second);
 
-    const DWORD start = GetTickCount();
-    const BOOL ok = transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, shortLimits);
-    const DWORD took = GetTickCount() - start;
+    const std::uint32_t start = linkClockMs();
+    const bool ok = transferFrom(sim, programDir, shortLimits);
+    const std::uint32_t took = linkClockMs() - start;
 
-    EXPECT_EQ(ok != FALSE, c.outcome == copied);
-    DWORD waited = 0;
+    EXPECT_EQ(ok, c.outcome == copied);
+    std::uint32_t waited = 0;
     if (c.outcome == failedAfterStall)
         waited = shortLimits.stallMs;
     if (c.outcome == failedAtListingLimit)
         waited = shortLimits.listingMs;
     if (c.outcome == failedAtImageCeiling)
         waited = shortLimits.stallMs +
-                 static_cast<DWORD>(1000ull * facts::fullImageSize / shortLimits.slowestUploadRate);
+                 static_cast<std::uint32_t>(1000ull * facts::fullImageSize / shortLimits.slowestUploadRate);
     EXPECT_GE(took, waited);
     EXPECT_LT(took, waited + workAllowanceMs);
     EXPECT_EQ(simRemoteExists(packageName), c.packageRemains);
@@ -88,9 +97,9 @@ TEST_P(Server, EndsWithinItsBoundLeavesWhatItShouldAndTheNextAttemptSucceeds) {
     // At once: the next attempt finds neither a session of the old one on the
     // handheld nor the local files locked by it.
     resetToOneSessionPerAddress(sim);
-    EXPECT_TRUE(transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, shortLimits));
+    EXPECT_TRUE(transferFrom(sim, programDir, shortLimits));
     for (int i = 0; i < c.ownerFiles; ++i)
-        DeleteFileA(simRemotePath("note-" + std::to_string(i) + ".txt").c_str());
+        removeFile(simRemotePath("note-" + std::to_string(i) + ".txt"));
 }
 
 const std::vector<std::pair<const char*, const char*>> none;
@@ -204,43 +213,29 @@ TEST(TransferGivenUp, APeerThatComesBackAfterTheCleanupCompletesNothing) {
     placeLocalFiles(programDir, 300000, facts::fullImageSize);
     // The image's data connection goes unread after 1 MiB and is read again
     // once the attempt has been given up and cleaned up after.
-    const DWORD comesBackMs = shortLimits.stallMs + workAllowanceMs;
+    const std::uint32_t comesBackMs = shortLimits.stallMs + workAllowanceMs;
     sim.Set("ftp.stall_after", "1048576");
     sim.Set("ftp.stall_for", std::to_string(comesBackMs / 1000.0));
 
-    EXPECT_FALSE(transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, shortLimits));
-    Sleep(comesBackMs + 2000);
+    EXPECT_FALSE(transferFrom(sim, programDir, shortLimits));
+    std::this_thread::sleep_for(std::chrono::milliseconds(comesBackMs + 2000));
 
     EXPECT_EQ(completedStores(sim, imageName), 0);
     EXPECT_FALSE(simRemoteExists(imageName));
     EXPECT_FALSE(simRemoteExists(packageName));
 }
 
-int threadsOfThisProcess() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return -1;
-    int count = 0;
-    THREADENTRY32 entry;
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        if (entry.th32OwnerProcessID == GetCurrentProcessId())
-            ++count;
-    CloseHandle(snapshot);
-    return count;
-}
-
 // The data port of the last PORT command the handheld received, or a port of 0.
-sockaddr_in lastDataPort(SimControl& sim) {
+LinkAddress lastDataPort(SimControl& sim) {
     const std::string commands = sim.Get("ftp.commands");
-    sockaddr_in port = {};
-    port.sin_family = AF_INET;
+    LinkAddress port = {{0, 0, 0, 0}, 0};
     for (size_t at = commands.find("PORT "); at != std::string::npos; at = commands.find("PORT ", at + 1)) {
         unsigned n[6];
         if (std::sscanf(commands.c_str() + at, "PORT %u,%u,%u,%u,%u,%u", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5]) ==
             6) {
-            port.sin_addr.s_addr = htonl(n[0] << 24 | n[1] << 16 | n[2] << 8 | n[3]);
-            port.sin_port = htons(static_cast<unsigned short>(n[4] << 8 | n[5]));
+            for (int b = 0; b < 4; ++b)
+                port.bytes[b] = static_cast<unsigned char>(n[b]);
+            port.port = static_cast<unsigned short>(n[4] << 8 | n[5]);
         }
     }
     return port;
@@ -257,14 +252,15 @@ TEST(TransferGivenUp, LeavesNoSocketAndNoThread) {
     sim.Set("ftp.no_data", "150");
     const int threadsBefore = threadsOfThisProcess();
 
-    EXPECT_FALSE(transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, shortLimits));
+    EXPECT_FALSE(transferFrom(sim, programDir, shortLimits));
 
     EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
-    const sockaddr_in to = lastDataPort(sim);
-    ASSERT_NE(to.sin_port, 0);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    EXPECT_NE(connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0) << "the data port still listens";
-    closesocket(s);
+    const LinkAddress to = lastDataPort(sim);
+    ASSERT_NE(to.port, 0);
+    int error = 0;
+    const LinkSocket s = connectWithin(to, 2000, &error);
+    EXPECT_EQ(s, noSocket) << "the data port still listens";
+    closeSocket(s);
     // The clean-up's login was the one session the handheld allows.
     EXPECT_FALSE(simRemoteExists(packageName));
 }
@@ -280,11 +276,11 @@ TEST(TransferSlowLink, AnUploadThatKeepsMovingIsNoStall) {
     placeLocalFiles(programDir, 20000, 2 * rate * static_cast<int>(slowLinkLimits.stallMs / 1000));
     sim.Set("ftp.rate", std::to_string(rate));
 
-    EXPECT_TRUE(transferUpdateFiles(sim.AddressText(), wide(programDir), noProgressTarget, slowLinkLimits));
+    EXPECT_TRUE(transferFrom(sim, programDir, slowLinkLimits));
 
     for (const char* name : {packageName, imageName}) {
         std::string sent, arrived;
-        ASSERT_TRUE(readWholeFile(programDir + "\\" + name, sent));
+        ASSERT_TRUE(readWholeFile(pathIn(programDir, name), sent));
         ASSERT_TRUE(readWholeFile(simRemotePath(name), arrived)) << name << " is not on the handheld";
         EXPECT_TRUE(sent == arrived) << name << " differs";
     }

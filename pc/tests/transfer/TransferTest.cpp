@@ -1,13 +1,17 @@
+// The transfer against the simulated handheld: what arrives, what the server
+// is sent command by command, the progress reported, and the clean-up of each
+// failing step. The same source for romwright.exe's build (under Wine) and
+// romwright-pc's (natively).
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "pc/link/AttemptLog.h"
-#include "pc/link/DeviceLink.h"
+#include "pc/link/BridgeClient.h"
 #include "pc/link/FtpTransfer.h"
+#include "pc/link/LinkSockets.h"
 #include "tests/support/pc/SimControl.h"
 #include "cmake/SystemFacts.h"
 #include "tests/support/pc/TestEnvironment.h"
@@ -17,13 +21,6 @@ namespace {
 const char* const packageName = facts::packageFileName;
 const char* const imageName = facts::imageFileName;
 const int missing = -1;
-
-// What the transfer is told to post: a message of this test's own, as the
-// wizard gives it one of its own.
-const UINT progressMessage = WM_APP + 4;
-const WPARAM progressCode = 4;
-
-ProgressTarget progressTo(HWND window) { return {window, progressMessage, progressCode}; }
 
 // Bytes that differ from chunk to chunk, so a misplaced chunk shows.
 std::string fixtureBytes(int size, unsigned seed) {
@@ -36,36 +33,22 @@ std::string fixtureBytes(int size, unsigned seed) {
     return bytes;
 }
 
-// A message-only window of the test thread; the transfer posts to it and the
-// test collects the queue once the transfer has returned.
-class ProgressWindow {
+// The percentages the transfer reports, in their order.
+class ProgressRecorder {
 public:
-    // A system class will do: nothing is dispatched to it.
-    ProgressWindow()
-        : m_hWnd(CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
-    ~ProgressWindow() { DestroyWindow(m_hWnd); }
-
-    HWND Handle() const { return m_hWnd; }
-
-    std::vector<int> TakeProgress() {
+    ProgressTarget Target() { return {record, this}; }
+    std::vector<int> Take() {
         std::vector<int> values;
-        MSG msg;
-        while (PeekMessageA(&msg, m_hWnd, progressMessage, progressMessage, PM_REMOVE)) {
-            EXPECT_EQ(msg.wParam, progressCode);
-            values.push_back(static_cast<int>(msg.lParam));
-        }
+        values.swap(m_values);
         return values;
     }
 
 private:
-    HWND m_hWnd;
+    static void record(int percent, void* context) {
+        static_cast<ProgressRecorder*>(context)->m_values.push_back(percent);
+    }
+    std::vector<int> m_values;
 };
-
-// Anything the transfer posted to this thread, to any window or to none.
-bool threadHasProgressMessages() {
-    MSG msg;
-    return PeekMessageA(&msg, nullptr, progressMessage, progressMessage, PM_NOREMOVE) != FALSE;
-}
 
 class TransferTest : public ::testing::Test {
 protected:
@@ -76,12 +59,11 @@ protected:
             if (c == '/')
                 c = '_';
         m_programDir = makeScratchFolder(name);
-        DeleteFileA(simRemotePath(packageName).c_str());
-        DeleteFileA(simRemotePath(imageName).c_str());
-        ASSERT_NE(m_window.Handle(), nullptr);
+        removeFile(simRemotePath(packageName));
+        removeFile(simRemotePath(imageName));
     }
 
-    std::string Local(const char* name) const { return m_programDir + "\\" + name; }
+    std::string Local(const char* name) const { return pathIn(m_programDir, name); }
 
     // Local files beside the "program"; a size of `missing` leaves one out.
     void PlaceLocal(int packageSize, int imageSize) {
@@ -96,8 +78,9 @@ protected:
         writeWholeFile(simRemotePath(imageName), "earlier image");
     }
 
-    BOOL Transfer(HWND hProgressWnd) {
-        return transferUpdateFiles(m_sim.AddressText(), wide(m_programDir), progressTo(hProgressWnd));
+    bool Transfer(const ProgressTarget& progress, const FtpLimits& limits = ftpLimits) {
+        return transferUpdateFiles(m_sim.Device(), localPath(Local(packageName)), localPath(Local(imageName)), progress,
+                                   limits);
     }
 
     void ExpectArrivedWhole(const char* name) {
@@ -111,7 +94,7 @@ protected:
     std::string FtpCommands() { return m_sim.Get("ftp.commands"); }
 
     SimControl m_sim;
-    ProgressWindow m_window;
+    ProgressRecorder m_progress;
     std::string m_programDir;
 };
 
@@ -151,11 +134,11 @@ const std::string kWholeTransfer = kLogin + kStorePackage + kListPackage + kStor
 TEST_F(TransferTest, ShippedSizesArriveWholeWithThirtyThreeProgressValues) {
     PlaceLocal(300000, facts::fullImageSize);
 
-    EXPECT_TRUE(Transfer(m_window.Handle()));
+    EXPECT_TRUE(Transfer(m_progress.Target()));
 
     const std::vector<int> expected = {1,  4,  7,  10, 14, 17, 20, 23, 26, 29, 32, 35, 38, 41, 44, 47, 50,
                                        53, 57, 60, 63, 66, 69, 72, 75, 78, 81, 84, 87, 90, 93, 96, 100};
-    EXPECT_EQ(m_window.TakeProgress(), expected);
+    EXPECT_EQ(m_progress.Take(), expected);
     ExpectArrivedWhole(packageName);
     ExpectArrivedWhole(imageName);
 
@@ -182,7 +165,7 @@ TEST_F(TransferTest, EachSizeCheckListsTheNameAndTheFolderOnlyWhereThatHoldsNoEn
         m_sim.Reset();
         m_sim.Set("ftp.named_listing", c.namedListing);
 
-        EXPECT_TRUE(Transfer(nullptr)) << c.namedListing;
+        EXPECT_TRUE(Transfer(noProgressTarget)) << c.namedListing;
 
         ExpectArrivedWhole(packageName);
         ExpectArrivedWhole(imageName);
@@ -193,32 +176,21 @@ TEST_F(TransferTest, EachSizeCheckListsTheNameAndTheFolderOnlyWhereThatHoldsNoEn
 TEST_F(TransferTest, EmptyPackageIsSentEmptyWithoutProgressAndTheImageFollows) {
     PlaceLocal(0, 1000);
 
-    EXPECT_TRUE(Transfer(m_window.Handle()));
+    EXPECT_TRUE(Transfer(m_progress.Target()));
 
-    EXPECT_EQ(m_window.TakeProgress(), std::vector<int>{100});
+    EXPECT_EQ(m_progress.Take(), std::vector<int>{100});
     ExpectArrivedWhole(packageName);
     ExpectArrivedWhole(imageName);
     EXPECT_EQ(normalisedTranscript(FtpCommands()), kWholeTransfer + kQuit);
 }
 
-TEST_F(TransferTest, WithoutProgressWindowRunsTheSameAndPostsNothing) {
+TEST_F(TransferTest, WithoutProgressTargetRunsTheSame) {
     PlaceLocal(300000, 1048576);
 
-    EXPECT_TRUE(Transfer(nullptr));
+    EXPECT_TRUE(Transfer(noProgressTarget));
 
-    EXPECT_FALSE(threadHasProgressMessages());
     ExpectArrivedWhole(packageName);
     ExpectArrivedWhole(imageName);
-}
-
-// A file of that size with nothing written in it; the file system keeps it sparse.
-void makeEmptyFileOfSize(const std::string& path, unsigned long long size) {
-    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-    LARGE_INTEGER end;
-    end.QuadPart = static_cast<LONGLONG>(size);
-    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file)) << path;
-    CloseHandle(file);
 }
 
 // More than 2 GiB - 1 is refused before anything is sent: neither sent for
@@ -228,13 +200,13 @@ TEST_F(TransferTest, ImageAboveTwoGibibytesIsRefusedBeforeAnythingIsSent) {
     for (unsigned long long size : sizes) {
         m_sim.Reset();
         PlaceLocal(300000, missing);
-        makeEmptyFileOfSize(Local(imageName), size);
+        ASSERT_TRUE(makeEmptyFileOfSize(Local(imageName), size)) << size;
         PlaceRemoteLeftovers();
 
-        EXPECT_FALSE(Transfer(m_window.Handle())) << size;
+        EXPECT_FALSE(Transfer(m_progress.Target())) << size;
 
         EXPECT_EQ(normalisedTranscript(FtpCommands()), kLogin + kDeletePackage + kQuit) << size;
-        EXPECT_TRUE(m_window.TakeProgress().empty()) << size;
+        EXPECT_TRUE(m_progress.Take().empty()) << size;
         EXPECT_FALSE(simRemoteExists(packageName)) << size;
         EXPECT_TRUE(simRemoteExists(imageName)) << size;
     }
@@ -262,13 +234,13 @@ TEST_P(TransferFailure, FailsAndDeletesWhatItsStepSent) {
     if (c.switchKey)
         m_sim.Set(c.switchKey, c.switchValue);
 
-    EXPECT_FALSE(Transfer(m_window.Handle()));
+    EXPECT_FALSE(Transfer(m_progress.Target()));
 
     EXPECT_EQ(simRemoteExists(packageName), c.packageRemains);
     EXPECT_EQ(simRemoteExists(imageName), c.imageRemains);
     EXPECT_EQ(normalisedTranscript(FtpCommands()), c.transcript);
     if (c.transcript.find("STOR ") == std::string::npos) {
-        EXPECT_TRUE(m_window.TakeProgress().empty());
+        EXPECT_TRUE(m_progress.Take().empty());
     }
 }
 
@@ -314,7 +286,7 @@ std::vector<std::string> logLinesWith(const std::string& path, const std::vector
 // the two sizes that differ, what a clean-up could not delete and how much of
 // it was sent, and "no progress" only where nothing came. Each line once.
 TEST_F(TransferTest, TheLogShowsWhyACopyFailed) {
-    const std::string logPath = m_programDir + "\\attempt.log";
+    const std::string logPath = pathIn(m_programDir, "attempt.log");
     const FtpLimits shortLimits = {1500, 1500, 3000};
     const std::string failedAtTheImage = "transfer: failed at the image ";
     const std::string imageSent = "; 2097152 of 2097152 bytes of it sent";
@@ -366,8 +338,8 @@ TEST_F(TransferTest, TheLogShowsWhyACopyFailed) {
         m_sim.Reset();
         for (const auto& s : c.switches)
             m_sim.Set(s.first, s.second);
-        ASSERT_TRUE(openAttemptLog(wide(logPath)));
-        EXPECT_FALSE(transferUpdateFiles(m_sim.AddressText(), wide(m_programDir), noProgressTarget, shortLimits));
+        ASSERT_TRUE(openAttemptLog(localPath(logPath)));
+        EXPECT_FALSE(Transfer(noProgressTarget, shortLimits));
         closeAttemptLog();
         std::string log;
         readWholeFile(logPath, log);
@@ -384,22 +356,24 @@ TEST(TransferWithoutFtp, FailsAndDeletesNothing) {
     SimControl sim;
     writeWholeFile(simRemotePath(packageName), "earlier package");
     writeWholeFile(simRemotePath(imageName), "earlier image");
+    ASSERT_TRUE(probeBridge(sim.Device(), bridgeLimits.connectMs)) << "the command bridge should answer";
 
-    CDeviceLink link;
-    sim.Address(link.m_nAddr1, link.m_nAddr2, link.m_nAddr3, link.m_nAddr4);
-    ASSERT_TRUE(link.CheckConnection()) << "the command bridge should answer";
-
-    ProgressWindow window;
-    const std::string logPath = makeScratchFolder("WithoutFtp") + "\\attempt.log";
-    ASSERT_TRUE(openAttemptLog(wide(logPath)));
-    EXPECT_FALSE(link.TransferFiles(progressTo(window.Handle())));
+    const std::string programDir = makeScratchFolder("WithoutFtp");
+    writeWholeFile(pathIn(programDir, packageName), "package");
+    writeWholeFile(pathIn(programDir, imageName), "image");
+    ProgressRecorder progress;
+    const std::string logPath = pathIn(programDir, "attempt.log");
+    ASSERT_TRUE(openAttemptLog(localPath(logPath)));
+    EXPECT_FALSE(transferUpdateFiles(sim.Device(), localPath(pathIn(programDir, packageName)),
+                                     localPath(pathIn(programDir, imageName)), progress.Target()));
     closeAttemptLog();
 
-    EXPECT_TRUE(window.TakeProgress().empty());
+    EXPECT_TRUE(progress.Take().empty());
     EXPECT_TRUE(simRemoteExists(packageName));
     EXPECT_TRUE(simRemoteExists(imageName));
     // The owner's log says why, with the error by its name.
-    const std::string refused = "ftp: connect to " + sim.AddressText() + " port 4242 failed: WSAECONNREFUSED (10061)";
+    const std::string refused = "ftp: connect to " + sim.AddressText() +
+                                " port 4242 failed: " + systemErrorText(socketErrorRefused);
     EXPECT_EQ(logLinesWith(logPath, {refused}).size(), 1u);
 }
 

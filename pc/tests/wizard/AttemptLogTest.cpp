@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc/link/BridgeSettings.h"
+#include "pc/link/windows/BridgeSettings.h"
 #include "tests/support/pc/SimControl.h"
 #include "cmake/SystemFacts.h"
 #include "tests/support/pc/TestEnvironment.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "pc/link/DeviceLink.h"
+#include "pc/link/windows/DeviceLink.h"
 #include "tests/support/pc/SimControl.h"
 #include "cmake/SystemFacts.h"
 #include "tests/support/pc/TestEnvironment.h"

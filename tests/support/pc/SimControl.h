@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "pc/link/DeviceAddress.h"
+
 class SimControl {
 public:
     // Address and port come from the environment that tests/support/with-sim sets.
@@ -12,6 +14,7 @@ public:
     // The four numbers of the simulator's loopback address.
     void Address(int& a1, int& a2, int& a3, int& a4) const;
     const std::string& AddressText() const { return m_address; }
+    DeviceAddress Device() const;
 
     // Back to the start-up settings; recordings emptied. Throws nothing: a
     // failed request fails the running test.

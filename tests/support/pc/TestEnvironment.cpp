@@ -1,6 +1,8 @@
 #include "tests/support/pc/TestEnvironment.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
+#include <winsock.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,20 @@ std::string utf8(const std::wstring& text) {
     if (n > 0)
         WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &bytes[0], n, nullptr, nullptr);
     return bytes;
+}
+
+LocalPath localPath(const std::string& utf8) { return wide(utf8); }
+
+std::string pathIn(const std::string& folder, const std::string& name) { return folder + "\\" + name; }
+
+std::string hostPath(const std::string& unixPath) { return windowsPathOf(unixPath); }
+
+void startSocketsForTests() {
+    static const bool started = [] {
+        WSADATA sockets;
+        return WSAStartup(MAKEWORD(1, 1), &sockets) == 0;
+    }();
+    (void)started;
 }
 
 std::string environmentValue(const char* name) {
@@ -117,4 +133,33 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
     bool ok = size == 0 || (ReadFile(h, &bytes[0], size, &got, nullptr) && got == size);
     CloseHandle(h);
     return ok;
+}
+
+bool makeFolder(const std::string& path) { return CreateDirectoryW(wide(path).c_str(), nullptr) != FALSE; }
+
+void removeFile(const std::string& path) { DeleteFileW(wide(path).c_str()); }
+
+bool makeEmptyFileOfSize(const std::string& path, unsigned long long size) {
+    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return sized;
+}
+
+int threadsOfThisProcess() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    int count = 0;
+    THREADENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ++count;
+    CloseHandle(snapshot);
+    return count;
 }

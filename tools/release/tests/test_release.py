@@ -13,6 +13,7 @@ not part of what is tested."""
 import gzip
 import hashlib
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -28,9 +29,14 @@ from cmake import facts  # noqa: E402
 from tests.support.update_run import whole_update  # noqa: E402
 from sim import launcher  # noqa: E402
 from tests.support.simulator import SimulatedHandheld  # noqa: E402
-from tools.release import licences, package_contents, pe_resources, support_address  # noqa: E402
+from tools.release import licences, linux_programs, package_contents, pe_resources, support_address  # noqa: E402
 
 ROM_VERSION = "1.30"
+# (name in the release, what file says of it, the build it is, how it runs here)
+LINUX_UPDATERS = [
+    ("romwright-pc-linux-x86_64", "ELF 64-bit LSB executable, x86-64", "linux", []),
+    ("romwright-pc-linux-aarch64", "ELF 64-bit LSB executable, ARM aarch64", "linux-arm64", ["qemu-aarch64"]),
+]
 NAME = f"QV-7300-ROM-{ROM_VERSION}"
 PAYLOAD_SIZE = 10 * 1000 * 1000
 SYSROOT = os.path.join(REPO, "build", "sysroot-armel")
@@ -137,8 +143,9 @@ def test_the_folder_holds_what_owners_need_and_its_sums_check(releases):
     folder = os.path.join(tree, "build", "release", NAME)
     names = sorted(os.path.relpath(os.path.join(d, f), folder) for d, _, files in os.walk(folder) for f in files)
     assert names == sorted([
-        "romwright.exe", facts.PACKAGE_FILE_NAME, facts.IMAGE_FILE_NAME, "README.txt", "LICENSE.txt", "SHA256SUMS",
-        "licenses/README.txt", *(f"licenses/{entry[0]}" for entry in licences.THIRD_PARTY)])
+        "romwright.exe", *(updater[0] for updater in LINUX_UPDATERS), facts.PACKAGE_FILE_NAME,
+        facts.IMAGE_FILE_NAME, "README.txt", "LICENSE.txt", "SHA256SUMS", "licenses/README.txt",
+        *(f"licenses/{entry[0]}" for entry in licences.THIRD_PARTY)])
     # As owners check them: GNU's sha256sum, and Perl's shasum of macOS and Debian.
     for checker in (["sha256sum", "-c"], ["shasum", "-a", "256", "-c"]):
         checked = subprocess.run([*checker, "SHA256SUMS"], cwd=folder, capture_output=True, text=True)
@@ -161,7 +168,8 @@ def test_the_folder_holds_what_owners_need_and_its_sums_check(releases):
     assert {m.date_time for m in members} == {commit_time[:5] + (commit_time[5] // 2 * 2,)}
     for member in members:
         mode = member.external_attr >> 16
-        expected = 0o755 if member.is_dir() or member.filename.endswith(".exe") else 0o644
+        runs = member.filename.endswith(".exe") or "/romwright-pc-linux-" in member.filename
+        expected = 0o755 if member.is_dir() or runs else 0o644
         assert stat.S_IMODE(mode) == expected, member.filename
 
 
@@ -179,6 +187,13 @@ def test_readme_names_the_versions_and_settings_and_fits_notepad(releases):
         licence_notes = f.read()
     for _name, _source, named_as, _covers in licences.THIRD_PARTY:
         assert named_as.split(" of ")[0] in licence_notes
+    # What each Linux updater contains, as its linker map showed it.
+    notes = " ".join(licence_notes.split())
+    for name, _kind, _preset, _emulator in LINUX_UPDATERS:
+        for package in (r"libc6-dev", r"libstdc\+\+-[0-9]+-dev", r"libgcc-[0-9]+-dev"):
+            assert re.search(rf"linked into {name}, from Debian package {package}(-arm64-cross)? \S+, built from the "
+                             r"source package \S+ \S+\.", notes), (name, package)
+    assert "Changing the GNU C Library in romwright-pc\n" in licence_notes
     with open(os.path.join(folder, "README.txt")) as f:
         text = f.read()
     assert f"Firmware version:   {ROM_VERSION}\n" in text
@@ -192,6 +207,14 @@ def test_readme_names_the_versions_and_settings_and_fits_notepad(releases):
     assert "    Kernel:     Linux 3.2.0 or later\n" in text
     depends = package_contents.control_fields(os.path.join(folder, facts.PACKAGE_FILE_NAME))["Depends"]
     assert f"the package depends on {depends}" in " ".join(text.split())
+    assert "\n    Linux updater:      romwright-pc 1." in text
+    assert "\n    sudo ip addr add 192.168.129.1/24 dev usb0\n" in text
+    # Each exit status as the shipped program's --help says it, and no other.
+    helped = subprocess.run([os.path.join(folder, LINUX_UPDATERS[0][0]), "--help"], capture_output=True,
+                            text=True, check=True).stdout
+    listed = [line.strip() for line in helped.split("\nExit status:\n")[1].strip().splitlines()]
+    assert len(listed) >= 8
+    assert re.findall(r"^    ([0-9]+  .*)$", text.split("\nRunning romwright-pc\n")[1], re.M) == listed
     # The PC's failure texts as its string table has them, line breaks included.
     assert "    Unable to copy files to the Tavrin.\n    Make sure you have at least 17MB" in text
     assert "    Use AC adapter, during operating\n    this application.\n" in text
@@ -207,6 +230,33 @@ def test_shipped_exe_is_stripped_and_stamped_with_the_commit_and_its_time(releas
     assert git(tree, "rev-parse", "HEAD").encode() in exe
     welcome = pe_resources.string_table(exe)[105]
     assert welcome.endswith(f"Please refer to\n{SUPPORT_URL} for back-up / restore instructions.")
+
+
+def test_the_linux_updaters_need_no_library_and_run_from_the_unpacked_zip(releases, tmp_path):
+    _top, ((tree, made), _second) = releases
+    # As owners unpack it: unzip keeps the programs' permission to run.
+    subprocess.run(["unzip", "-q", made.stdout.splitlines()[-1], "-d", str(tmp_path)], check=True)
+    folder = tmp_path / NAME
+    elsewhere = tmp_path / "elsewhere"
+    elsewhere.mkdir()
+    for name, kind, preset, emulator in LINUX_UPDATERS:
+        program = str(folder / name)
+        assert sha256(program) == sha256(os.path.join(tree, "build", preset, "pc", "cli", "romwright-pc"))
+        said = subprocess.run(["file", "-b", program], capture_output=True, text=True, check=True).stdout
+        assert said.startswith(kind + ",") and ", statically linked," in said, said
+        assert said.rstrip().endswith(", stripped"), said
+        loader = subprocess.run(["ldd", program], capture_output=True, text=True)
+        assert "not a dynamic executable" in loader.stdout + loader.stderr
+        assert "There is no dynamic section" in subprocess.run(["readelf", "-d", program], capture_output=True,
+                                                                text=True, check=True).stdout
+        # The release's image found beside the program, whatever folder it is
+        # run from; nothing listens at the address.
+        log = tmp_path / f"{name}.log"
+        shown = subprocess.run([*emulator, program, "--yes", "--address", "127.1.1.99", "--log", str(log)],
+                               cwd=elsewhere, capture_output=True, text=True, timeout=120)
+        assert shown.returncode == 4, shown.stdout + shown.stderr
+        assert "Unable to connect to the Tavrin." in shown.stdout
+        assert f"firmware version {ROM_VERSION} (0x0130)" in log.read_text()
 
 
 def test_package_is_the_handheld_build_and_the_image_accepted(releases):

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-bool listedFileSize(const std::wstring& path, unsigned long long& size) {
+bool listedFileSize(const LocalPath& path, unsigned long long& size) {
     WIN32_FIND_DATAW entry;
     HANDLE find = FindFirstFileW(path.c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE)

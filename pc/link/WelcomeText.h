@@ -1,4 +1,5 @@
-// The welcome text: the string table's format filled with the image version.
+// The welcome text: the string table's format filled with the image version,
+// as both PC updaters show it.
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
 // The PC updater's one point of contact with the handheld: its address, the
 // program directory, and every operation that reaches the handheld. Each
-// member is defined in DeviceLink.cpp over the free functions of the file
-// that holds its protocol.
+// member is defined in DeviceLink.cpp over the portable functions of the file
+// that holds its protocol; this class is romwright.exe's face of them.
 #pragma once
 
 #include <windows.h>
@@ -10,12 +10,20 @@
 #include <string>
 
 #include "pc/link/AppPath.h"
-#include "pc/link/ProgressTarget.h"
+#include "pc/link/DeviceAddress.h"
+// Where the transfer's progress goes: posted to window as (message, code,
+// percentage) after each chunk; no window, no posts.
+struct ProgressWindow {
+    HWND window;
+    UINT message;
+    WPARAM code;
+};
+
+const ProgressWindow noProgressWindow = {nullptr, 0, 0};
 
 class CDeviceLink {
 public:
     CDeviceLink();
-    virtual ~CDeviceLink();
 
     CAppPath m_path;
     int m_nAddr1;
@@ -23,8 +31,8 @@ public:
     int m_nAddr3;
     int m_nAddr4;
 
-    // Time limits of the bridge port; bridgeConnectLimitMs, bridgeLineLimitMs
-    // and bridgeExchangeLimitMs unless a test shortens them.
+    // Time limits of the bridge port; the facts' bridge limits unless a test
+    // shortens them.
     DWORD m_dwConnectLimitMs;
     DWORD m_dwLineLimitMs;
     DWORD m_dwExchangeLimitMs;
@@ -42,7 +50,7 @@ public:
 
     // Upload of the updater package and the update image; progress is posted
     // as the caller's message to its window (none: nothing is posted).
-    BOOL TransferFiles(const ProgressTarget& progress);
+    BOOL TransferFiles(const ProgressWindow& progress);
 
     // Command bridge: one command, and the install-and-start request: both
     // commands always sent, TRUE only when both were carried out.
@@ -52,4 +60,7 @@ public:
     // Version of the update image beside the program: 0 on success, 1 on failure.
     int ReadImageVersion(unsigned short* pVersion);
     BOOL FindVersionRecord(const unsigned char* pData, unsigned long nLength, unsigned char* pRecord);
+
+private:
+    DeviceAddress Address() const;
 };

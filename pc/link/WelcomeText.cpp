@@ -1,4 +1,4 @@
-#include "pc/app/WelcomeText.h"
+#include "pc/link/WelcomeText.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,15 +1,17 @@
-#include "pc/link/BridgeSettings.h"
+#include "pc/link/windows/BridgeSettings.h"
 
 #include <windows.h>
 #include <wincrypt.h>
 
 #include <vector>
 
+#include "cmake/SystemFacts.h"
+
 const char bridgeSettingsKey[] = "Software\\Tavrin\\romwright";
 const char bridgePasswordValue[] = "BridgePassword";
 
-// The handheld's shipped configuration; its one definition on this side.
-static const char shippedBridgePassword[] = "tavrin";
+// The handheld's shipped configuration (the facts file).
+static const char* const shippedBridgePassword = facts::shippedBridgePassword;
 
 static bool readStoredBlob(std::vector<BYTE>& blob) {
     HKEY key;
