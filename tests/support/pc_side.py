@@ -24,9 +24,11 @@ def wine(build, *args, **kwargs):
                           stdin=subprocess.DEVNULL, **kwargs)
 
 
-def prepare_pc_folder(build, folder, version):
+def prepare_pc_folder(build, folder, version, program=None):
+    """The PC updater's folder as an owner has it: the program (romwright.exe
+    unless another is given) beside the package and an image of that version."""
     os.makedirs(folder)
-    shutil.copy(build.exe, folder)
+    shutil.copy(program or build.exe, folder)
     shutil.copy(build.package, folder)
     payload = os.path.join(folder, "..", "firmware-payload.bin")
     with open(payload, "wb") as f:

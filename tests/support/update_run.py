@@ -54,6 +54,39 @@ def run_device_side(handheld, display, buttons, shots, pc_done, say):
     return result.decode().strip()
 
 
+def beside_device_side(handheld, display, build, shots, say, run_pc):
+    """run_pc() (the PC's side) while the handheld's user works its screens on
+    a thread of their own; returns what run_pc returned and the flash writer's
+    result. Either side's failure is raised."""
+    pc_done = threading.Event()
+    device = {}
+    buttons = button_points([build.form_points])
+
+    def device_side():
+        try:
+            device["flash"] = run_device_side(handheld, display, buttons, shots, pc_done, say)
+        except UpdateFailed as e:
+            device["failed"] = e
+
+    device_thread = threading.Thread(target=device_side, daemon=True)
+    device_thread.start()
+    try:
+        pc = run_pc()
+    finally:
+        pc_done.set()
+    device_thread.join()
+    if "failed" in device:
+        raise device["failed"]
+    return pc, device["flash"]
+
+
+def flash_holds_image(folder, device_root):
+    with open(os.path.join(folder, IMAGE), "rb") as f:
+        image = f.read()
+    with open(os.path.join(device_root, FLASH), "rb") as f:
+        return f.read() == image
+
+
 def program_machine(device_root):
     header = subprocess.run(["readelf", "-h", os.path.join(device_root, launcher.BIN.lstrip("/"), facts.PROGRAM_NAME)],
                             capture_output=True, text=True, env=dict(os.environ, LC_ALL="C")).stdout
@@ -109,35 +142,17 @@ def whole_update(workdir, build=None, version="1.30", say=print, rate=0, call_de
             narrate(f"handheld: simulated at {handheld.addr} (FTP {facts.FTP_PORT}, bridge {facts.BRIDGE_PORT}), "
                     f"root {device_root}, "
                     f"link {link}, {call_delay} s a bridge command, screen {display.name}")
-            pc_done = threading.Event()
-            device = {}
-            buttons = button_points([build.form_points])
+            def pc_side():
+                lines = run_pc_side(build, folder, handheld.addr, shots, narrate)
+                installed = handheld.get("installer.installed").decode().strip()
+                narrate("handheld: installed " + (installed or "nothing"))
+                return lines
 
-            def device_side():
-                try:
-                    device["flash"] = run_device_side(handheld, display, buttons, shots, pc_done, narrate)
-                except UpdateFailed as e:
-                    device["failed"] = e
-
-            device_thread = threading.Thread(target=device_side, daemon=True)
-            device_thread.start()
-            try:
-                pc_lines = run_pc_side(build, folder, handheld.addr, shots, narrate)
-            finally:
-                pc_done.set()
-            installed = handheld.get("installer.installed").decode().strip()
-            narrate("handheld: installed " + (installed or "nothing"))
-            device_thread.join()
-            if "failed" in device:
-                raise device["failed"]
-            flash = device["flash"]
+            pc_lines, flash = beside_device_side(handheld, display, build, shots, narrate, pc_side)
             narrate(f"handheld: romwright is {program_machine(device_root)}, ran on CPU "
                     + handheld.get("launcher.cpu").decode().strip().partition("\t")[2])
             narrate("handheld: flash writer " + flash)
-            with open(os.path.join(folder, IMAGE), "rb") as f:
-                image = f.read()
-            with open(os.path.join(device_root, FLASH), "rb") as f:
-                rewritten = f.read() == image
+            rewritten = flash_holds_image(folder, device_root)
     if flash != "written" or not rewritten:
         raise UpdateFailed(f"the flash was not rewritten with the image ({flash})")
     narrate("handheld: the flash now holds the update image, byte for byte")

@@ -56,10 +56,17 @@ def _jobs():
     return os.environ.get("ROMWRIGHT_JOBS") or str(os.cpu_count() or 1)
 
 
-def _run(command, what, env):
+def _run(command, what, env, quiet=False):
     # The tools' own output (Ninja's step count) goes to standard error, so
-    # that standard output ends with the zip's path alone.
-    if subprocess.run(command, cwd=REPO, env=env, stdout=sys.stderr).returncode != 0:
+    # that standard output ends with the zip's path alone. A quiet step's
+    # output is shown only when it fails.
+    if quiet:
+        done = subprocess.run(command, cwd=REPO, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if done.returncode != 0:
+            sys.stderr.buffer.write(done.stdout)
+    else:
+        done = subprocess.run(command, cwd=REPO, env=env, stdout=sys.stderr)
+    if done.returncode != 0:
         raise BuildFailed(f"building {what} failed (see above)")
 
 
@@ -102,7 +109,7 @@ class Builder:
         if preset not in self.configured:
             given = [f"-D{name}={value}" for name, value in sorted(self.settings.get(preset, {}).items())]
             _run(["cmake", "--preset", preset, "--fresh", f"-DROMWRIGHT_SOURCE_DATE_EPOCH={self.epoch}", *given],
-                 f"the {preset} configuration", self.env)
+                 f"the {preset} configuration", self.env, quiet=True)
             self.configured.add(preset)
         _run(["cmake", "--build", "--preset", preset, "--target", target, "-j", _jobs()], target, self.env)
         return os.path.join(build_folder(preset), output)
