@@ -50,7 +50,7 @@ bool sendBridgeCommand(const DeviceAddress& address,
     if (okay)
         attemptLog("bridge: carried out");
     else
-        attemptLog("bridge: not carried out (the answer was not \"%s\")", bridgeCommandOkay);
+        attemptLog("bridge: not carried out (the reply was not \"%s\")", bridgeCommandOkay);
     return okay;
 }
 

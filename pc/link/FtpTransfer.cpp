@@ -82,7 +82,7 @@ void logWhatMayRemain(const Deletions& d) {
 void cleanUp(CFtpConnection& ftp, Deletions& d, unsigned long address, const FtpLimits& limits) {
     if (d.files.empty())
         return;
-    // The answers are not judged: a file that is not there is as good as
+    // The replies are not judged: a file that is not there is as good as
     // deleted. What could not be deleted is logged.
     if (ftp.Broken() || !deleteOn(ftp, d)) {
         // Nothing more goes through the failed session, which is reset before
@@ -99,7 +99,7 @@ void cleanUp(CFtpConnection& ftp, Deletions& d, unsigned long address, const Ftp
 
 // The size the handheld lists for name: a listing of the name itself, one
 // line however full Documents is; of the whole folder where the server's
-// answer to that holds no entry of it.
+// reply to that holds no entry of it.
 bool remoteSizeIs(CFtpConnection& ftp, const char* name, const LocalPath& localPath) {
     CListingScan named(name, remoteDirectory);
     const bool listed = ftp.List(named, name);
@@ -171,7 +171,7 @@ bool uploadFile(CFtpConnection& connection,
         connection.AbortStore();
         return false;
     }
-    // The server's answer after the data's end is what completes the file.
+    // The server's reply after the data's end is what completes the file.
     return connection.FinishStore();
 }
 

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     Stream stream{data + 1, size - 1, 0, data[0] % 2 ? LINE_TIMED_OUT : LINE_CLOSED};
 
-    // The exchange as the client runs it: a line read, then a write, three times, then the answer.
+    // The exchange as the client runs it: a line read, then a write, three times, then the reply to the command.
     BridgeReplies replies;
     int writes = 0;
     int reads = 0;
@@ -65,12 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const bool timedOut = stream.last == LINE_TIMED_OUT && lines.size() < 4;
-    std::string answer;
+    std::string reply;
     if (lines.size() >= 4)
-        answer = lines[3];
+        reply = lines[3];
     else if (lines.size() == 3)
-        answer = rest; // the close ends the answer line; after it every read is empty
-    const bool okay = !timedOut && answer == bridgeCommandOkay;
+        reply = rest; // the close ends the reply line; after it every read is empty
+    const bool okay = !timedOut && reply == bridgeCommandOkay;
     const int expectedReads = timedOut ? static_cast<int>(lines.size()) + 1 : 4;
 
     if (replies.commandOkay() != okay || reads != expectedReads || writes != expectedReads - 1 || writes > 3)
