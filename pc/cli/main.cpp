@@ -1,5 +1,7 @@
 // romwright-pc: the PC updater for Linux, on the same device link as
 // romwright.exe. Named apart from the handheld's own romwright.
+#include <signal.h>
+
 #include <iostream>
 #include <string>
 
@@ -12,6 +14,10 @@
 #endif
 
 int main(int argc, char** argv) {
+    // Output that goes away (a pager or tee ended, a closed terminal) must not
+    // end an attempt half done: the writes fail and the attempt goes on to
+    // its end and its clean-up.
+    signal(SIGPIPE, SIG_IGN);
     const std::string name = "romwright-pc";
     CommandLine line;
     const std::string problem = readCommandLine(argc - 1, argv + 1, line);

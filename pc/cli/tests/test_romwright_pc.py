@@ -178,3 +178,23 @@ def test_a_stop_during_the_upload_removes_what_was_sent_and_exits_8(unpacked, st
         assert not (documents / facts.IMAGE_FILE_NAME).exists()
         # Nothing was installed or started.
         assert "CALL" not in sim.get("bridge.received").decode()
+
+
+def test_output_that_goes_away_mid_upload_does_not_end_the_attempt(unpacked):
+    """As when a pager or tee it was piped into ends: the update goes on."""
+    log = unpacked / "run-log.txt"
+    root = unpacked / "device"
+    root.mkdir()
+    with SimulatedHandheld(None, str(root)) as sim:
+        sim.set("bridge.answer", "200 Command okay")
+        sim.set("ftp.rate", "4000000")
+        program = subprocess.Popen(EMULATOR + [str(unpacked / "romwright-pc"), "--yes", "--address", sim.addr,
+                                               "--log", str(log)],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        wait_for(lambda: log.exists() and f"ftp > STOR {facts.IMAGE_FILE_NAME}" in log.read_text(),
+                 "the image's upload", limit=60)
+        program.stdout.close()
+        assert program.wait(timeout=120) == 0, log.read_text()
+        documents = root / facts.REMOTE_FOLDER.lstrip("/")
+        assert (documents / facts.IMAGE_FILE_NAME).read_bytes() == (unpacked / facts.IMAGE_FILE_NAME).read_bytes()
+        assert "attempt: succeeded" in log.read_text().splitlines()[-1]
