@@ -63,8 +63,9 @@ SETTINGS = [
      "do (empty: the server's own)"),
     ("ftp.greeting_code", "220", COUNT, "the code of the greeting"),
     ("ftp.greeting_unended", "0", FLAG, "fault: the greeting is one line that never ends, sent as fast as it goes"),
-    ("ftp.preliminary_to", "", choice("", "CWD", "STOR"), "fault: this command is answered with a 150 line every "
-     "ftp.preliminary_every seconds and nothing else"),
+    ("ftp.preliminary_to", "", choice("", "CWD", "STOR", "STOR_DATA"), "fault: this command is answered with a 150 "
+     "line every ftp.preliminary_every seconds and nothing else; STOR_DATA: a store goes as usual, with one more "
+     "150 line once ftp.preliminary_every has passed, as its data flows"),
     ("ftp.preliminary_every", "0.3", SECONDS, "with ftp.preliminary_to, the time between its 150 lines "
      "(0: as fast as they go)"),
     ("ftp.dele", "", choice("", "refused", "silent"), "fault: every deletion is refused (550), or not answered, "
@@ -395,6 +396,12 @@ class DeviceFTPHandler(FTPHandler):
         if _disk_full(self.board, file):
             self.respond("552 Requested file action aborted: no space left on device.")
             return None
+        if self.board.value("ftp.preliminary_to") == "STOR_DATA":
+            def still_receiving():
+                if self.connected:
+                    self.respond("150 Still receiving.")
+            self.ioloop.call_later(float(self.board.value("ftp.preliminary_every")), still_receiving,
+                                   _errback=self.handle_error)
         return super().ftp_STOR(file, mode)
 
     def ftp_DELE(self, path):

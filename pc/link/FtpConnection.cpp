@@ -376,8 +376,12 @@ bool CFtpConnection::SendData(const char* data, std::size_t size) {
         if (event == socketReady)
             continue;
         if (event == replyWaiting) {
-            // A reply in the middle of an upload ends it.
-            m_nTransferReply = TakeReply();
+            // A preliminary reply (some servers send one more once the data
+            // flows) is no end; a final reply in the middle of an upload is.
+            const int reply = TakeReply();
+            if (ftpPreliminary(reply))
+                continue;
+            m_nTransferReply = reply;
             reset(m_data);
             return false;
         }

@@ -169,6 +169,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A 150 line now and then, for ever: none restarts the wait.
         ServerCase{"PreliminaryRepliesToCwd", {{"ftp.preliminary_to", "CWD"}}, failedAfterStall, true, true},
         ServerCase{"PreliminaryRepliesToStor", {{"ftp.preliminary_to", "STOR"}}, failedAfterStall, false, true},
+        // One more 150 while the image's data flows, as some servers send:
+        // the upload goes on.
+        ServerCase{"PreliminaryReplyDuringTheUpload",
+                   {{"ftp.preliminary_to", "STOR_DATA"}, {"ftp.preliminary_every", "0.05"}, {"ftp.rate", "20000000"}},
+                   copied,
+                   true,
+                   true},
         // As fast as they go: out of step once more come than any command has.
         ServerCase{"PreliminaryFloodToCwd",
                    {{"ftp.preliminary_to", "CWD"}, {"ftp.preliminary_every", "0"}},
