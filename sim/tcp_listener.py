@@ -50,9 +50,11 @@ class TcpListener:
                     return
                 super().process_request(request, client_address)
 
-            def process_request_thread(self, request, client_address):
+            def finish_request(self, request, client_address):
+                # The place is given back before the connection is closed, so
+                # a client that sees the close finds it free.
                 try:
-                    super().process_request_thread(request, client_address)
+                    super().finish_request(request, client_address)
                 finally:
                     listener._leave()
 
