@@ -3,10 +3,10 @@ program itself as readelf shows it (processor, kernel, libraries and their
 symbol versions) and from the package's Depends, so that the read-me says
 what this build needs, not what someone once wrote down."""
 
-import os
 import re
-import subprocess
 import tempfile
+
+from tools.release.readelf import readelf
 
 
 class NeedsUnknown(Exception):
@@ -14,11 +14,7 @@ class NeedsUnknown(Exception):
 
 
 def _readelf(path, option):
-    shown = subprocess.run(["readelf", "-W", option, path], capture_output=True, text=True,
-                           env=dict(os.environ, LC_ALL="C"))
-    if shown.returncode != 0:
-        raise NeedsUnknown(f"readelf {option} cannot read the handheld's program: {shown.stderr.strip()}")
-    return shown.stdout
+    return readelf(path, option, "the handheld's program", NeedsUnknown)
 
 
 def _one(pattern, text, what):

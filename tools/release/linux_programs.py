@@ -8,6 +8,8 @@ import os
 import re
 import subprocess
 
+from tools.release.readelf import readelf
+
 PROGRAM = "romwright-pc"
 
 # (preset, the name in the release, readelf's machine, how owners know it).
@@ -24,11 +26,7 @@ class NotShippable(Exception):
 
 
 def _readelf(path, option, shown_as):
-    shown = subprocess.run(["readelf", "-W", option, path], capture_output=True, text=True,
-                           env=dict(os.environ, LC_ALL="C"))
-    if shown.returncode != 0:
-        raise NotShippable(f"readelf {option} cannot read {shown_as}: {shown.stderr.strip()}")
-    return shown.stdout
+    return readelf(path, option, shown_as, NotShippable)
 
 
 def oldest_kernel(path, shown_as, machine):

@@ -1,12 +1,11 @@
 #include "pc/link/windows/DeviceLink.h"
 
-#include <cstring>
-
 #include "pc/link/BridgeClient.h"
 #include "pc/link/BridgeSocket.h"
 #include "pc/link/FtpTransfer.h"
 #include "pc/link/ImageVersionProbe.h"
 #include "pc/link/windows/BridgeSettings.h"
+#include "pc/link/windows/WinsockAddress.h"
 #include "cmake/SystemFacts.h"
 #include "image/VersionRecord.h"
 
@@ -23,13 +22,7 @@ std::string CDeviceLink::AddressText() const { return deviceAddressText(Address(
 sockaddr_in CDeviceLink::BridgeAddress() const {
     unsigned char bytes[4];
     deviceAddressBytes(m_nAddr1, m_nAddr2, m_nAddr3, m_nAddr4, bytes);
-    const LinkAddress address = bridgeSocketAddress(bytes);
-    sockaddr_in to;
-    std::memset(&to, 0, sizeof to);
-    to.sin_family = AF_INET;
-    to.sin_port = htons(address.port);
-    std::memcpy(&to.sin_addr, address.bytes, 4);
-    return to;
+    return socketAddress(bridgeSocketAddress(bytes));
 }
 
 SOCKET CDeviceLink::OpenBridgeSocket() {

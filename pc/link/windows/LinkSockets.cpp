@@ -1,6 +1,7 @@
 // The link's sockets on Windows Sockets 1.1 (wsock32.dll), as every 32-bit
 // Windows has them: non-blocking sockets and select.
 #include "pc/link/LinkSockets.h"
+#include "pc/link/windows/WinsockAddress.h"
 
 #include <windows.h>
 #include <winsock.h>
@@ -64,15 +65,6 @@ const NamedError namedErrors[] = {
 
 SOCKET native(LinkSocket s) { return static_cast<SOCKET>(s); }
 
-sockaddr_in socketAddress(const LinkAddress& address) {
-    sockaddr_in to;
-    std::memset(&to, 0, sizeof to);
-    to.sin_family = AF_INET;
-    to.sin_port = htons(address.port);
-    std::memcpy(&to.sin_addr, address.bytes, 4);
-    return to;
-}
-
 LinkAddress linkAddress(const sockaddr_in& from) {
     LinkAddress address;
     std::memcpy(address.bytes, &from.sin_addr, 4);
@@ -126,6 +118,15 @@ bool connectSocket(SOCKET s, const sockaddr_in& to, std::uint32_t limitMs, int* 
 }
 
 } // namespace
+
+sockaddr_in socketAddress(const LinkAddress& address) {
+    sockaddr_in to;
+    std::memset(&to, 0, sizeof to);
+    to.sin_family = AF_INET;
+    to.sin_port = htons(address.port);
+    std::memcpy(&to.sin_addr, address.bytes, 4);
+    return to;
+}
 
 std::string systemErrorText(int error) {
     const char* name = "error";
