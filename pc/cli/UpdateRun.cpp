@@ -28,6 +28,9 @@
 #ifndef ROMWRIGHT_PC_VERSION
 #define ROMWRIGHT_PC_VERSION ""
 #endif
+#ifndef ROMWRIGHT_RELEASE_COMMIT
+#define ROMWRIGHT_RELEASE_COMMIT ""
+#endif
 
 namespace {
 
@@ -52,7 +55,8 @@ void logHeader(const LocalPath& logPath, const LocalPath& programDir) {
     std::tm local;
     if (localtime_r(&now, &local))
         std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
-    attemptLog("romwright-pc %s, not a release build; log started %s local time", ROMWRIGHT_PC_VERSION, when);
+    attemptLog("romwright-pc %s, %s%s; log started %s local time", ROMWRIGHT_PC_VERSION,
+               ROMWRIGHT_RELEASE_COMMIT[0] ? "release commit " : "not a release build", ROMWRIGHT_RELEASE_COMMIT, when);
     utsname system;
     if (uname(&system) == 0)
         attemptLog("system: %s %s %s", system.sysname, system.release, system.machine);

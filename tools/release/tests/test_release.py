@@ -257,6 +257,8 @@ def test_the_linux_updaters_need_no_library_and_run_from_the_unpacked_zip(releas
         assert shown.returncode == 4, shown.stdout + shown.stderr
         assert "Unable to connect to the Tavrin." in shown.stdout
         assert f"firmware version {ROM_VERSION} (0x0130)" in log.read_text()
+        # Its log's header names the release's commit, as romwright.exe's does.
+        assert f"release commit {git(tree, 'rev-parse', 'HEAD')};" in log.read_text().splitlines()[0]
 
 
 def test_package_is_the_handheld_build_and_the_image_accepted(releases):
