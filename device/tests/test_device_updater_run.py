@@ -163,7 +163,12 @@ def spoil(image, how):
         if how == "one byte short":
             f.truncate(facts.FULL_IMAGE_SIZE - 1)
         elif how == "checksum":
-            f.write(b"\xff")  # inside the checksummed region
+            # Inside the checksummed region, changed whatever it held: the
+            # payload is random, so writing a fixed byte would once in 256
+            # runs leave the image as it was.
+            first = f.read(1)[0]
+            f.seek(0)
+            f.write(bytes([first ^ 0xFF]))
         elif how == "image model":
             f.seek(facts.RECORD_OFFSET + facts.RECORD_MODEL_CODE_FIELD)
             f.write(b"\x03\x00")
